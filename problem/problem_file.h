@@ -1,0 +1,39 @@
+#pragma once
+
+#include "step_record.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morva {
+
+// The problem file: ASCII, CR LF after every line, the header, then one line a step with
+// the columns kind, height, width, left, top (left before top, unlike StepRecord).
+inline constexpr std::string_view kProblemHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
+
+// Kind, height, width, left and top in plain decimal, joined by commas; no line end.
+std::string FormatStepLine(const StepRecord& record);
+
+// The text after the first separating comma. The first character is never taken as the
+// separator, so a field always has at least one character. nullopt: no separating comma.
+std::optional<std::string_view> DropFirstField(std::string_view text);
+
+// Five fields, each an optional minus sign and digits within the 32-bit range.
+std::optional<StepRecord> ParseStepLine(std::string_view line);
+
+// Writes the whole file or nothing: the bytes go to a temporary file beside the target,
+// which replaces the target only once every byte is written and on disk. On failure the
+// previous file is untouched and no temporary file is left.
+bool WriteStepRecords(const QString& path, std::span<const StepRecord> records);
+
+// The records of a problem file in file order, or nullopt. The first line is skipped
+// unread, empty lines are skipped, lines may end in CR LF, LF or CR. A file with no data
+// line, a malformed line, a kind outside 0..5 or a negative size fails the whole read.
+std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path);
+
+} // namespace morva

@@ -1,0 +1,96 @@
+#include "step_store.h"
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+namespace morva {
+
+namespace {
+
+void ApplyPreset(LiveShape& shape, float side) {
+    shape.SetTop(240);
+    shape.SetLeft(120);
+    shape.SetHeight(side);
+    shape.SetWidth(side);
+    shape.SetShape(static_cast<std::int16_t>(ShapeKind::Square));
+}
+
+} // namespace
+
+void NewProblemShape(LiveShape& shape) { ApplyPreset(shape, 500); }
+void BlankStepShape(LiveShape& shape) { ApplyPreset(shape, 675); }
+
+std::int32_t RoundHalfEven(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // nearbyint follows the default rounding mode, which is to nearest, ties to even.
+    const double rounded = std::nearbyint(value);
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    if (rounded <= lo) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    if (rounded >= hi) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+const StepRecord& StepStore::Record(std::int32_t step) const {
+    assert(step >= 1 && step <= StepCount());
+    return records_[static_cast<std::size_t>(step - 1)];
+}
+
+StepRecord& StepStore::At(std::int32_t step) {
+    assert(step >= 1 && step <= StepCount());
+    return records_[static_cast<std::size_t>(step - 1)];
+}
+
+void StepStore::ResetStore() {
+    records_.assign(1, StepRecord{});
+    records_.shrink_to_fit();
+    current_ = 1;
+}
+
+void StepStore::ReplaceSteps(std::vector<StepRecord> records) {
+    assert(!records.empty());
+    records_ = std::move(records);
+    current_ = StepCount();
+}
+
+void StepStore::AppendStep() { records_.emplace_back(); }
+
+void StepStore::RemoveStep() {
+    assert(StepCount() >= 2);
+    records_.erase(records_.begin() + (current_ - 1));
+    if (current_ > StepCount()) {
+        current_ = StepCount();
+    }
+}
+
+void StepStore::CopyStepRecord(std::int32_t source, std::int32_t target) {
+    At(target) = Record(source);
+}
+
+void StepStore::CommitLiveShape(const LiveShape& shape) {
+    StepRecord& record = At(current_);
+    record.Kind = shape.Shape();
+    record.Height = RoundHalfEven(shape.Height());
+    record.Width = RoundHalfEven(shape.Width());
+    record.Top = RoundHalfEven(shape.Top());
+    record.Left = RoundHalfEven(shape.Left());
+}
+
+void StepStore::LoadStepIntoLiveShape(LiveShape& shape) const {
+    const StepRecord& record = Record(current_);
+    // Kinds stored by the editor and accepted by the reader are 0..5, so narrowing is exact.
+    shape.SetShape(static_cast<std::int16_t>(record.Kind));
+    shape.SetHeight(static_cast<float>(record.Height));
+    shape.SetWidth(static_cast<float>(record.Width));
+    shape.SetTop(static_cast<float>(record.Top));
+    shape.SetLeft(static_cast<float>(record.Left));
+}
+
+} // namespace morva

@@ -1,0 +1,364 @@
+#include "live_shape.h"
+#include "problem_file.h"
+#include "step_store.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <limits>
+#include <sys/resource.h>
+
+using namespace morva;
+
+Q_DECLARE_METATYPE(morva::StepRecord)
+Q_DECLARE_METATYPE(std::vector<morva::StepRecord>)
+
+namespace {
+
+constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+
+StepRecord Rec(int kind, int height, int width, int top, int left) {
+    return StepRecord{kind, height, width, top, left};
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<unreadable>";
+    }
+    return f.readAll();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+std::vector<StepRecord> ManySteps(int n) {
+    std::vector<StepRecord> records;
+    records.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        records.push_back(Rec(i % 6, 500 + i % 5000, 500 + (i * 7) % 5000, -i, i));
+    }
+    return records;
+}
+
+bool Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A small file system mounted for one test; needs root, so the test skips without it.
+class SmallMount {
+public:
+    explicit SmallMount(const QString& where, const QString& size) : where_(where) {
+        mounted_ = Run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                 QStringLiteral("-o"), QStringLiteral("size=") + size,
+                                                 QStringLiteral("tmpfs"), where});
+    }
+    ~SmallMount() {
+        if (mounted_) {
+            Run(QStringLiteral("umount"), {where_});
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString where_;
+    bool mounted_ = false;
+};
+
+const QByteArray kHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
+const QByteArray kPrevious = kHeader + "\r\n3,1000,1000,200,300\r\n";
+
+} // namespace
+
+class TestProblemFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void formatStepLine_data() {
+        QTest::addColumn<StepRecord>("record");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("new problem") << Rec(1, 500, 500, 240, 120) << QByteArray("1,500,500,120,240");
+        QTest::newRow("left before top") << Rec(0, 2, 3, 5, 4) << QByteArray("0,2,3,4,5");
+        QTest::newRow("signs and widths") << Rec(5, 50, -50, 12345, 0) << QByteArray("5,50,-50,0,12345");
+        QTest::newRow("extremes") << Rec(kMin, kMax, kMin, kMax, kMin)
+                                  << QByteArray("-2147483648,2147483647,-2147483648,-2147483648,2147483647");
+    }
+    void formatStepLine() {
+        QFETCH(StepRecord, record);
+        QFETCH(QByteArray, line);
+        QCOMPARE(QByteArray::fromStdString(FormatStepLine(record)), line);
+        QCOMPARE(ParseStepLine(FormatStepLine(record)), std::optional<StepRecord>(record));
+    }
+
+    void dropFirstField_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("two fields") << QByteArray("12,34") << true << QByteArray("34");
+        QTest::newRow("comma first is part of the field") << QByteArray(",1,2") << true << QByteArray("2");
+        QTest::newRow("two commas at once") << QByteArray(",,") << true << QByteArray();
+        QTest::newRow("trailing comma") << QByteArray("1,") << true << QByteArray();
+        QTest::newRow("lone comma") << QByteArray(",") << false << QByteArray();
+        QTest::newRow("no comma") << QByteArray("123") << false << QByteArray();
+        QTest::newRow("empty") << QByteArray() << false << QByteArray();
+    }
+    void dropFirstField() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, rest);
+        const auto result = DropFirstField(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        QCOMPARE(result.has_value(), found);
+        if (found) {
+            QCOMPARE(QByteArray(result->data(), static_cast<qsizetype>(result->size())), rest);
+        }
+    }
+
+    void parseStepLineRefuses_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("four fields") << QByteArray("1,500,500,120");
+        QTest::newRow("six fields") << QByteArray("1,500,500,120,240,7");
+        QTest::newRow("leading comma") << QByteArray(",1,500,500,120,240");
+        QTest::newRow("empty field") << QByteArray("1,,500,120,240");
+        QTest::newRow("empty last field") << QByteArray("1,500,500,120,");
+        QTest::newRow("blank") << QByteArray("1, 500,500,120,240");
+        QTest::newRow("trailing blank") << QByteArray("1,500,500,120,240 ");
+        QTest::newRow("plus sign") << QByteArray("1,+500,500,120,240");
+        QTest::newRow("lone minus") << QByteArray("1,-,500,120,240");
+        QTest::newRow("fraction") << QByteArray("1,500.0,500,120,240");
+        QTest::newRow("letters") << QByteArray("1,abc,500,120,240");
+        QTest::newRow("grouping") << QByteArray("1,5 000,500,120,240");
+        QTest::newRow("2^31") << QByteArray("1,2147483648,500,120,240");
+        QTest::newRow("below -2^31") << QByteArray("1,500,500,-2147483649,240");
+        QTest::newRow("many digits") << QByteArray("1,500,500,120,99999999999999999999999");
+        QTest::newRow("spaces only") << QByteArray("   ");
+    }
+    void parseStepLineRefuses() {
+        QFETCH(QByteArray, line);
+        QVERIFY(!ParseStepLine(line.toStdString()).has_value());
+    }
+
+    void parseStepLineReadsEveryFieldWhole() {
+        QCOMPARE(ParseStepLine("0005,-0,12345,-50,50"), std::optional<StepRecord>(Rec(5, 0, 12345, 50, -50)));
+    }
+
+    void roundTrip() {
+        const std::vector<StepRecord> records{
+            Rec(1, 50, 50, -50, 12345), Rec(0, 0, 12345, 0, -50), Rec(5, kMax, kMax, kMin, kMax),
+            Rec(2, 0, 0, kMax, kMin), Rec(4, 675, 675, 240, 120)};
+        const QString path = Path(QStringLiteral("round.csv"));
+        QVERIFY(WriteStepRecords(path, records));
+        QCOMPARE(ReadStepRecords(path), std::optional(records));
+    }
+
+    void manyStepsRoundTripAcrossChunks() {
+        // Several read chunks and record blocks, so that lines split across both.
+        const std::vector<StepRecord> records = ManySteps(200'001);
+        const QString path = Path(QStringLiteral("many.csv"));
+        QVERIFY(WriteStepRecords(path, records));
+        QCOMPARE(ReadStepRecords(path), std::optional(records));
+    }
+
+    void newProblemSavedAtOnceIs68Bytes() {
+        StepStore store;
+        store.ResetStore();
+        PlainLiveShape shape;
+        NewProblemShape(shape);
+        store.CommitLiveShape(shape); // every save commits first
+        const QString path = Path(QStringLiteral("new.csv"));
+        QVERIFY(WriteStepRecords(path, store.Records()));
+        const QByteArray bytes = ReadAll(path);
+        QCOMPARE(bytes, kHeader + "\r\n1,500,500,120,240\r\n");
+        QCOMPARE(bytes.size(), 68);
+    }
+
+    void read_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<std::vector<StepRecord>>("records"); // empty: the read fails
+        const std::vector<StepRecord> none;
+        const StepRecord a = Rec(1, 500, 500, 240, 120);
+        const StepRecord b = Rec(3, 700, 800, 20, 10);
+        QTest::newRow("empty file") << QByteArray() << none;
+        QTest::newRow("header only") << kHeader + "\r\n" << none;
+        QTest::newRow("header without line end") << kHeader << none;
+        QTest::newRow("header and blank lines") << kHeader + "\r\n\r\n\r\n" << none;
+        QTest::newRow("one step") << kHeader + "\r\n1,500,500,120,240\r\n" << std::vector{a};
+        QTest::newRow("last line without end") << kHeader + "\r\n1,500,500,120,240" << std::vector{a};
+        QTest::newRow("header not compared") << QByteArray("anything at all\r\n1,500,500,120,240\r\n") << std::vector{a};
+        QTest::newRow("no header loses the first step")
+            << QByteArray("3,700,800,10,20\r\n1,500,500,120,240\r\n") << std::vector{a};
+        QTest::newRow("blank lines skipped")
+            << kHeader + "\r\n\r\n1,500,500,120,240\r\n\r\n3,700,800,10,20\r\n\r\n" << std::vector{a, b};
+        QTest::newRow("LF line ends") << kHeader + "\n1,500,500,120,240\n3,700,800,10,20\n" << std::vector{a, b};
+        QTest::newRow("CR line ends") << kHeader + "\r1,500,500,120,240\r3,700,800,10,20" << std::vector{a, b};
+        QTest::newRow("mixed line ends") << kHeader + "\n1,500,500,120,240\r\r\n3,700,800,10,20\r" << std::vector{a, b};
+        QTest::newRow("spaces-only line") << kHeader + "\r\n1,500,500,120,240\r\n  \r\n" << none;
+        QTest::newRow("four fields") << kHeader + "\r\n1,500,500,120\r\n" << none;
+        QTest::newRow("leading comma") << kHeader + "\r\n,1,500,500,120,240\r\n" << none;
+        QTest::newRow("sixth field") << kHeader + "\r\n1,500,500,120,240,0\r\n" << none;
+        QTest::newRow("bad third data line")
+            << kHeader + "\r\n1,500,500,120,240\r\n1,500,500,120,240\r\n1,500,x,120,240\r\n1,500,500,120,240\r\n" << none;
+        QTest::newRow("kind 6") << kHeader + "\r\n6,500,500,120,240\r\n" << none;
+        QTest::newRow("kind -1") << kHeader + "\r\n-1,500,500,120,240\r\n" << none;
+        QTest::newRow("kind beyond 16 bits") << kHeader + "\r\n65537,500,500,120,240\r\n" << none;
+        QTest::newRow("negative height") << kHeader + "\r\n1,-1,500,120,240\r\n" << none;
+        QTest::newRow("negative width") << kHeader + "\r\n1,500,-1,120,240\r\n" << none;
+        QTest::newRow("zero sizes, negative positions")
+            << kHeader + "\r\n2,0,0,-120,-240\r\n" << std::vector{Rec(2, 0, 0, -240, -120)};
+        QTest::newRow("NUL in a line") << kHeader + "\r\n1,500,5" + QByteArray(1, '\0') + "00,120,240\r\n" << none;
+    }
+    void read() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::vector<StepRecord>, records);
+        const QString path = Path(QStringLiteral("read.csv"));
+        QVERIFY(WriteBytes(path, bytes));
+        const auto result = ReadStepRecords(path);
+        if (records.empty()) {
+            QVERIFY(!result.has_value());
+        } else {
+            QCOMPARE(result, std::optional(records));
+        }
+    }
+
+    void crLfSplitAcrossReadChunksIsOneLineEnd() {
+        // The reader takes 1 MiB at a time; put a CR as the last byte of the first chunk.
+        constexpr int chunk = 1 << 20;
+        QByteArray bytes = "h";
+        bytes += QByteArray(chunk - 2, 'x');
+        bytes += "\r\n1,500,500,120,240\r\n";
+        QCOMPARE(bytes.at(chunk - 1), '\r');
+        const QString path = Path(QStringLiteral("split.csv"));
+        QVERIFY(WriteBytes(path, bytes));
+        QCOMPARE(ReadStepRecords(path), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
+    }
+
+    void readRefusesWhatIsNotAFile() {
+        QVERIFY(!ReadStepRecords(Path(QStringLiteral("missing.csv"))).has_value());
+        QVERIFY(!ReadStepRecords(dir_.path()).has_value());
+        QVERIFY(!ReadStepRecords(QString()).has_value());
+        QVERIFY(!ReadStepRecords(QStringLiteral("/dev/zero")).has_value());
+    }
+
+    void failedReadLeavesTheStoreAsItWas() {
+        StepStore store;
+        const std::vector<StepRecord> before{Rec(1, 600, 600, 240, 120), Rec(3, 900, 900, 100, 100)};
+        store.ReplaceSteps(before);
+        store.SetCurrentStep(1);
+        store.SetCurrentFilePath(QStringLiteral("/old.csv"));
+        const QString path = Path(QStringLiteral("third.csv"));
+        QVERIFY(WriteBytes(path, kHeader + "\r\n0,500,500,1,1\r\n0,500,500,1,1\r\n0,500,500,1\r\n"));
+        if (auto records = ReadStepRecords(path)) {
+            store.ReplaceSteps(std::move(*records));
+        }
+        QVERIFY(std::ranges::equal(store.Records(), before));
+        QCOMPARE(store.CurrentStep(), 1);
+        QCOMPARE(store.CurrentFilePath(), QStringLiteral("/old.csv"));
+    }
+
+    void writeReplacesAnOldFileWholly() {
+        const QString path = Path(QStringLiteral("replace.csv"));
+        QVERIFY(WriteStepRecords(path, ManySteps(1000)));
+        QVERIFY(WriteStepRecords(path, std::vector{Rec(1, 500, 500, 240, 120)}));
+        QCOMPARE(ReadAll(path), kHeader + "\r\n1,500,500,120,240\r\n");
+    }
+
+    void writeKeepsPermissionsAndFollowsLinks() {
+        QTemporaryDir here;
+        const QString real = here.filePath(QStringLiteral("real.csv"));
+        const QString link = here.filePath(QStringLiteral("link.csv"));
+        QVERIFY(WriteBytes(real, kPrevious));
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(WriteStepRecords(link, std::vector{Rec(1, 500, 500, 240, 120)}));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadAll(real), kHeader + "\r\n1,500,500,120,240\r\n");
+        QCOMPARE(QFile::permissions(real) & 0x0FFF,
+                 QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        QCOMPARE(Entries(here.path()), (QStringList{QStringLiteral("link.csv"), QStringLiteral("real.csv")}));
+    }
+
+    // Every failing write must leave the old bytes and no temporary file, and say so.
+    void failedWriteLosesNothing_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("folder missing") << QStringLiteral("missing-folder");
+        QTest::newRow("target is a folder") << QStringLiteral("folder");
+        QTest::newRow("disk full") << QStringLiteral("disk-full");
+        QTest::newRow("file-size limit") << QStringLiteral("size-limit");
+        QTest::newRow("rename refused") << QStringLiteral("rename-refused");
+    }
+    void failedWriteLosesNothing() {
+        QFETCH(QString, fault);
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("f"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/p.csv");
+        std::vector<StepRecord> records = ManySteps(50'000); // about a megabyte
+        std::unique_ptr<SmallMount> mount;
+        QStringList before;
+
+        if (fault == QStringLiteral("missing-folder")) {
+            QVERIFY(!WriteStepRecords(folder + QStringLiteral("/no/such/p.csv"), records));
+            QCOMPARE(Entries(folder), QStringList());
+            return;
+        }
+        if (fault == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(WriteBytes(path + QStringLiteral("/inside"), kPrevious));
+            QVERIFY(!WriteStepRecords(path, records));
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(ReadAll(path + QStringLiteral("/inside")), kPrevious);
+            QCOMPARE(Entries(folder), QStringList{QStringLiteral("p.csv")});
+            return;
+        }
+        if (fault == QStringLiteral("disk-full")) {
+            mount = std::make_unique<SmallMount>(folder, QStringLiteral("256k"));
+            if (!mount->mounted()) {
+                QSKIP("mounting a small tmpfs needs root");
+            }
+        }
+        QVERIFY(WriteBytes(path, kPrevious));
+        before = Entries(folder);
+
+        bool written = true;
+        if (fault == QStringLiteral("disk-full")) {
+            written = WriteStepRecords(path, records);
+        } else if (fault == QStringLiteral("size-limit")) {
+            rlimit old{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            written = WriteStepRecords(path, records);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+        } else if (fault == QStringLiteral("rename-refused")) {
+            // A file mounted over the target cannot be replaced by rename.
+            const QString source = here.filePath(QStringLiteral("over.csv"));
+            QVERIFY(WriteBytes(source, kPrevious));
+            if (!Run(QStringLiteral("mount"), {QStringLiteral("--bind"), source, path})) {
+                QSKIP("a bind mount needs root");
+            }
+            written = WriteStepRecords(path, records);
+            Run(QStringLiteral("umount"), {path});
+        }
+        QVERIFY(!written);
+        QCOMPARE(ReadAll(path), kPrevious);
+        QCOMPARE(Entries(folder), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProblemFile)
+#include "tst_problem_file.moc"
