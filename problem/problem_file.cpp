@@ -39,35 +39,6 @@ char* AppendLine(char* out, const StepRecord& r) {
     return AppendNumber(out, r.Top);
 }
 
-std::optional<std::int32_t> ParseField(std::string_view field) {
-    std::size_t i = 0;
-    const bool negative = !field.empty() && field[0] == '-';
-    if (negative) {
-        i = 1;
-    }
-    if (i == field.size()) {
-        return std::nullopt;
-    }
-    // One past the largest magnitude, so that -2147483648 still fits.
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t value = 0;
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > limit) {
-            return std::nullopt;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 bool IsDrawable(const StepRecord& r) {
     return r.Kind >= kFirstShapeKind && r.Kind <= kLastShapeKind && r.Height >= 0 && r.Width >= 0;
 }
@@ -232,27 +203,44 @@ std::optional<std::string_view> DropFirstField(std::string_view text) {
 }
 
 std::optional<StepRecord> ParseStepLine(std::string_view line) {
+    // One pass over the line. A field runs up to the first comma after its first character,
+    // as DropFirstField splits it, so each field must be an optional minus sign and digits
+    // followed by its separating comma (the last one by the end of the line).
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int32_t fields[5];
-    std::string_view rest = line;
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<std::string_view> after = DropFirstField(rest);
-        if (!after) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int i = 0; i < 5; ++i) {
+        const bool negative = p != end && *p == '-';
+        if (negative) {
+            ++p;
+        }
+        const char* const digits = p;
+        std::int64_t value = 0;
+        while (p != end && static_cast<unsigned>(*p - '0') <= 9) {
+            value = value * 10 + (*p - '0');
+            if (value > limit) {
+                return std::nullopt;
+            }
+            ++p;
+        }
+        if (p == digits) {
             return std::nullopt;
         }
-        // The field is what stands before its separating comma.
-        const std::optional<std::int32_t> value =
-            ParseField(rest.substr(0, rest.size() - after->size() - 1));
-        if (!value) {
+        value = negative ? -value : value;
+        if (value > std::numeric_limits<std::int32_t>::max()) {
             return std::nullopt;
         }
-        fields[i] = *value;
-        rest = *after;
+        fields[i] = static_cast<std::int32_t>(value);
+        if (i < 4) {
+            if (p == end || *p != ',') {
+                return std::nullopt;
+            }
+            ++p;
+        } else if (p != end) {
+            return std::nullopt;
+        }
     }
-    const std::optional<std::int32_t> top = ParseField(rest);
-    if (!top) {
-        return std::nullopt;
-    }
-    fields[4] = *top;
     StepRecord r;
     r.Kind = fields[0];
     r.Height = fields[1];
