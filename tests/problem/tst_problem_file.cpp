@@ -1,5 +1,6 @@
 #include "live_shape.h"
 #include "problem_file.h"
+#include "reference_parse.h"
 #include "step_store.h"
 
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <random>
 #include <sys/resource.h>
 
 using namespace morva;
@@ -150,6 +152,33 @@ private slots:
     void parseStepLineRefuses() {
         QFETCH(QByteArray, line);
         QVERIFY(!ParseStepLine(line.toStdString()).has_value());
+    }
+
+    void parseStepLineAgreesWithTheFieldByFieldRule() {
+        // Lines of three to six fields drawn from tokens near every edge, compared with the
+        // literal rule.
+        std::mt19937 random(20261222);
+        const std::vector<std::string> tokens{"", "0", "7", "-", "-0", "-12", "0042", "2147483647",
+                                              "2147483648", "-2147483648", "-2147483649", " 1",
+                                              "1 ", "1x", ",", "99999999999", "+1", "1-"};
+        std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+        std::uniform_int_distribution<int> fieldCount(3, 6);
+        int accepted = 0;
+        for (int i = 0; i < 100'000; ++i) {
+            std::string line;
+            for (int n = fieldCount(random); n > 0; --n) {
+                line += tokens[pick(random)];
+                if (n > 1) {
+                    line += ',';
+                }
+            }
+            const auto fast = ParseStepLine(line);
+            if (fast != ReferenceParseStepLine(line)) {
+                QFAIL(qPrintable(QStringLiteral("disagree on \"%1\"").arg(QString::fromStdString(line))));
+            }
+            accepted += fast.has_value();
+        }
+        QVERIFY(accepted > 100);
     }
 
     void parseStepLineReadsEveryFieldWhole() {
