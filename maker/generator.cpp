@@ -1,0 +1,191 @@
+#include "generator.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string>
+#include <sys/sysinfo.h>
+
+namespace morva {
+
+namespace {
+
+std::optional<std::int32_t> Sum(std::int32_t a, std::int32_t b) {
+    std::int32_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+// The value after key in a file of "key value" lines, such as /proc/meminfo.
+std::optional<std::uint64_t> FieldOf(const char* path, const std::string& key) {
+    std::ifstream in(path);
+    std::string name;
+    while (in >> name) {
+        if (name == key) {
+            std::uint64_t value = 0;
+            if (in >> value) {
+                return value;
+            }
+            return std::nullopt;
+        }
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+// A single number in a file; "max" and anything unreadable count as no limit.
+std::optional<std::uint64_t> NumberIn(const char* path) {
+    std::ifstream in(path);
+    std::uint64_t value = 0;
+    if (in >> value) {
+        return value;
+    }
+    return std::nullopt;
+}
+
+// What a memory control group still allows, when the process runs inside a limited one.
+std::optional<std::uint64_t> GroupHeadroom(const char* limitPath, const char* usagePath) {
+    const std::optional<std::uint64_t> limit = NumberIn(limitPath);
+    const std::optional<std::uint64_t> usage = NumberIn(usagePath);
+    if (!limit || !usage) {
+        return std::nullopt;
+    }
+    return *limit > *usage ? *limit - *usage : 0;
+}
+
+bool DrawStep(RandomSource& random, StepRecord& step) {
+    random.Reseed();
+    // Rounding u * 5 gives 0..5 with the ends half as likely; 2 (Oval) is taken as Square,
+    // which leaves 10/40/0/20/20/10 %.
+    std::int32_t kind = static_cast<std::int32_t>(std::nearbyint(random.Next() * 5.0));
+    if (kind == static_cast<std::int32_t>(ShapeKind::Oval)) {
+        kind = static_cast<std::int32_t>(ShapeKind::Square);
+    }
+    step.Kind = kind;
+    random.Reseed();
+    const auto height = MakeShape(random, kRndMax, kSizeMin);
+    random.Reseed();
+    const auto width = MakeShape(random, kRndMax, kSizeMin);
+    random.Reseed();
+    const auto left = MakeShape(random, kRndMax, kLeftMin);
+    random.Reseed();
+    const auto top = MakeShape(random, kRndMax, kTopMin);
+    if (!height || !width || !left || !top) {
+        return false;
+    }
+    step.Height = *height;
+    step.Width = *width;
+    step.Left = *left;
+    step.Top = *top;
+    return true;
+}
+
+// Draws size and position again, as a pair, until their sum ends before the fit bound.
+bool RepairSpan(RandomSource& random, std::int32_t& size, std::int32_t& position,
+                std::int32_t positionMin) {
+    for (;;) {
+        const std::optional<std::int32_t> end = Sum(size, position);
+        if (!end) {
+            return false;
+        }
+        if (*end < kFitBound) {
+            return true;
+        }
+        const auto newSize = MakeShape(random, kRndMax, kSizeMin);
+        if (!newSize) {
+            return false;
+        }
+        size = *newSize;
+        const auto newPosition = MakeShape(random, kRndMax, positionMin);
+        if (!newPosition) {
+            return false;
+        }
+        position = *newPosition;
+    }
+}
+
+bool IsSquareKind(std::int32_t kind) {
+    return kind == static_cast<std::int32_t>(ShapeKind::Square) ||
+           kind == static_cast<std::int32_t>(ShapeKind::Circle) ||
+           kind == static_cast<std::int32_t>(ShapeKind::RoundedSquare);
+}
+
+} // namespace
+
+std::optional<std::int32_t> MakeShape(RandomSource& random, std::int32_t RndMax,
+                                      std::int32_t RndMin) {
+    random.Reseed();
+    const double u = random.Next();
+    // |u * RndMax| < 2^31, so the rounded value always fits; only the offset can overflow.
+    const auto drawn = static_cast<std::int32_t>(std::nearbyint(u * static_cast<double>(RndMax)));
+    return Sum(drawn, RndMin);
+}
+
+std::uint64_t AvailableMemoryBytes() {
+    std::uint64_t bytes = 0;
+    if (const auto kib = FieldOf("/proc/meminfo", "MemAvailable:")) {
+        bytes = *kib * 1024;
+    } else {
+        struct sysinfo info {};
+        if (::sysinfo(&info) == 0) {
+            bytes = (static_cast<std::uint64_t>(info.freeram) +
+                     static_cast<std::uint64_t>(info.bufferram)) *
+                    info.mem_unit;
+        }
+    }
+    for (const auto& [limit, usage] :
+         {std::pair{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+          std::pair{"/sys/fs/cgroup/memory/memory.limit_in_bytes",
+                    "/sys/fs/cgroup/memory/memory.usage_in_bytes"}}) {
+        if (const auto headroom = GroupHeadroom(limit, usage); headroom && *headroom < bytes) {
+            bytes = *headroom;
+        }
+    }
+    return bytes;
+}
+
+bool CanHoldSteps(std::int32_t count, std::uint64_t availableBytes) {
+    if (count < 1) {
+        return false;
+    }
+    // Leave a quarter of what is free to the rest of the system and to the file writer.
+    const std::uint64_t needed = static_cast<std::uint64_t>(count) * sizeof(StepRecord);
+    return needed <= availableBytes - availableBytes / 4;
+}
+
+std::optional<std::vector<StepRecord>> MakeSteps(std::int32_t count, RandomSource& random) {
+    if (!CanHoldSteps(count, AvailableMemoryBytes())) {
+        return std::nullopt;
+    }
+    std::vector<StepRecord> steps;
+    try {
+        steps.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+
+    for (StepRecord& step : steps) {
+        if (!DrawStep(random, step)) {
+            return std::nullopt;
+        }
+    }
+    for (StepRecord& step : steps) {
+        if (!RepairSpan(random, step.Width, step.Left, kLeftMin) ||
+            !RepairSpan(random, step.Height, step.Top, kTopMin)) {
+            return std::nullopt;
+        }
+    }
+    for (StepRecord& step : steps) {
+        if (IsSquareKind(step.Kind)) {
+            step.Width = step.Height;
+        }
+    }
+    return steps;
+}
+
+} // namespace morva

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+namespace morva {
+
+// Where the generator's uniform values come from.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+
+    // Stirs the clock (or whatever the source uses) into the state; never restarts it.
+    virtual void Reseed() = 0;
+    // A uniform value u with 0 <= u < 1.
+    virtual double Next() = 0;
+};
+
+// splitmix64: a Weyl counter through a bijective mixer, so two draws give the same 64 bits
+// only if the counter itself came back to the same value.
+class SplitMix64 {
+public:
+    explicit SplitMix64(std::uint64_t state) : state_(state) {}
+
+    void Add(std::uint64_t value) { state_ += value; }
+    double NextUnit() {
+        state_ += kGamma;
+        std::uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+
+private:
+    static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t state_;
+};
+
+// The program's source: every reseed adds the steady clock's nanoseconds to the counter
+// rather than restarting from them, so draws taken while the clock stands still are still
+// fresh. Between two draws the counter moves by the step plus the readings added; it could
+// only come back to where it was after some 200 years of uptime.
+class ClockRandomSource final : public RandomSource {
+public:
+    ClockRandomSource();
+
+    void Reseed() override;
+    double Next() override { return generator_.NextUnit(); }
+
+private:
+    SplitMix64 generator_;
+};
+
+// A fixed sequence for tests and baselines: the same seed gives the same draws, and a
+// reseed touches nothing, so the clock is never read.
+class SeededRandomSource final : public RandomSource {
+public:
+    explicit SeededRandomSource(std::uint64_t seed) : generator_(seed) {}
+
+    void Reseed() override {}
+    double Next() override { return generator_.NextUnit(); }
+
+private:
+    SplitMix64 generator_;
+};
+
+} // namespace morva
