@@ -1,0 +1,100 @@
+#include "frm_select_shape.h"
+
+#include "frm_main.h"
+#include "live_shape.h"
+#include "module1.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace morva {
+
+namespace {
+
+struct KindItem {
+    const char16_t* text;
+    std::int16_t kind;
+};
+// There is no item for Oval: the picker cannot make a shape oval.
+constexpr KindItem kItems[] = {
+    {u"長方形", 0}, {u"正方形", 1}, {u"円", 3}, {u"丸みのある長方形", 4}, {u"丸みのある正方形", 5},
+};
+
+} // namespace
+
+FrmSelectShape::FrmSelectShape(Module1& module) : module_(module) {
+    setObjectName(QStringLiteral("frmSelectShape"));
+    setWindowTitle(QStringLiteral("変更後の図形を選択"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(TwipsToPixels(4410), TwipsToPixels(1935));
+
+    // Made in tab order: cmdClose first, so the focus starts there.
+    cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setGeometry(TwipsRect(3000, 1320, 1215, 495));
+    cmdClose->setDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+
+    lstShape = new QListWidget(this);
+    lstShape->setObjectName(QStringLiteral("lstShape"));
+    lstShape->setGeometry(TwipsRect(120, 360, 4095, 780));
+    lstShape->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstShape->setSortingEnabled(false);
+    setTabOrder(cmdClose, lstShape);
+
+    Label1 = new QLabel(QStringLiteral("どの図形に変更するか選択してください。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(TwipsRect(120, 120, 3090, 180).topLeft());
+    Label1->adjustSize();
+
+    cmdClose->setFocus();
+    Form_Load();
+    module_.frmSelectShape = this;
+}
+
+void FrmSelectShape::Form_Load() {
+    lstShape->clear();
+    for (const KindItem& item : kItems) {
+        lstShape->addItem(QString::fromUtf16(item.text));
+    }
+}
+
+void FrmSelectShape::cmdClose_Click() {
+    const QList<QListWidgetItem*> selected = lstShape->selectedItems();
+    const QString text = selected.isEmpty() ? QString() : selected.front()->text();
+    for (const KindItem& item : kItems) {
+        if (text == QString::fromUtf16(item.text)) {
+            if (module_.frmMain) {
+                module_.frmMain->ShpMain().SetShape(item.kind);
+            }
+            break;
+        }
+    }
+    hide();
+}
+
+void FrmSelectShape::keyPressEvent(QKeyEvent* event) {
+    // No cancel button: Esc does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FrmSelectShape::closeEvent(QCloseEvent* event) {
+    // Closing from the title bar unloads the picker: its next use starts afresh.
+    Form_Load();
+    cmdClose->setFocus();
+    QDialog::closeEvent(event);
+    event->accept();
+}
+
+} // namespace morva

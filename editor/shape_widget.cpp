@@ -1,0 +1,120 @@
+#include "shape_widget.h"
+
+#include "step_record.h"
+#include "twips.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morva {
+
+namespace {
+
+// Far enough outside any play area to look unbounded, near enough for the rasteriser.
+constexpr double kFarPixels = 100000.0;
+
+double ClampPixels(double v) { return std::clamp(v, -kFarPixels, kFarPixels); }
+
+} // namespace
+
+ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("shpMain"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    if (parent != nullptr) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+}
+
+void ShapeWidget::SetShape(std::int16_t kind) {
+    shape_ = kind;
+    update();
+}
+void ShapeWidget::SetHeight(float twips) {
+    height_ = twips;
+    update();
+}
+void ShapeWidget::SetWidth(float twips) {
+    width_ = twips;
+    update();
+}
+void ShapeWidget::SetTop(float twips) {
+    top_ = twips;
+    update();
+}
+void ShapeWidget::SetLeft(float twips) {
+    left_ = twips;
+    update();
+}
+
+QRectF ShapeWidget::FigureRect() const {
+    const double left = TwipsToPixelsF(left_);
+    const double top = TwipsToPixelsF(top_);
+    const double width = TwipsToPixelsF(width_);
+    const double height = TwipsToPixelsF(height_);
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) ||
+        !std::isfinite(height) || !(width > 0) || !(height > 0)) {
+        return {};
+    }
+    const double x1 = ClampPixels(left);
+    const double y1 = ClampPixels(top);
+    const double x2 = ClampPixels(left + width);
+    const double y2 = ClampPixels(top + height);
+    return QRectF(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void ShapeWidget::paintEvent(QPaintEvent*) {
+    QRectF box = FigureRect();
+    if (box.isEmpty()) {
+        return;
+    }
+    const auto kind = static_cast<ShapeKind>(shape_);
+    const bool square = kind == ShapeKind::Square || kind == ShapeKind::Circle ||
+                        kind == ShapeKind::RoundedSquare;
+    if (square) {
+        const double side = std::min(box.width(), box.height());
+        const QPointF centre = box.center();
+        box = QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+    }
+    // A one-pixel outline just inside the box, as the figure's own edge.
+    const QRectF outline = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (outline.width() < 0 || outline.height() < 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    painter.setBrush(Qt::NoBrush);
+    const double radius = std::min(outline.width(), outline.height()) / 6;
+    switch (kind) {
+    case ShapeKind::Oval:
+    case ShapeKind::Circle:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawEllipse(outline);
+        break;
+    case ShapeKind::RoundedRectangle:
+    case ShapeKind::RoundedSquare:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawRoundedRect(outline, radius, radius);
+        break;
+    default:
+        // Rectangle and Square; an unknown kind from a file is drawn as a rectangle.
+        painter.drawRect(outline);
+        break;
+    }
+}
+
+bool ShapeWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace morva

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "live_shape.h"
+
+#include <QWidget>
+
+namespace morva {
+
+// shpMain: the live shape, drawn as an outline inside the play area. The widget covers
+// its whole parent and paints the figure in the parent's coordinates, so a fractional or
+// far-away position never turns into a widget geometry. It takes no mouse input: a click
+// on the shape is a click on the play area.
+class ShapeWidget final : public QWidget, public LiveShape {
+    Q_OBJECT
+
+public:
+    explicit ShapeWidget(QWidget* parent);
+
+    std::int16_t Shape() const override { return shape_; }
+    float Height() const override { return height_; }
+    float Width() const override { return width_; }
+    float Top() const override { return top_; }
+    float Left() const override { return left_; }
+
+    void SetShape(std::int16_t kind) override;
+    void SetHeight(float twips) override;
+    void SetWidth(float twips) override;
+    void SetTop(float twips) override;
+    void SetLeft(float twips) override;
+
+    // The figure's box in logical pixels of the parent, or an empty rect when nothing
+    // can be drawn (no area, or values that are not numbers).
+    QRectF FigureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::int16_t shape_ = 1;
+    float height_ = 495;
+    float width_ = 495;
+    float top_ = 240;
+    float left_ = 120;
+};
+
+} // namespace morva
