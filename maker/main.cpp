@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Only the name: a display name would be appended to every dialog's own title.
     QApplication::setApplicationName(QStringLiteral("MORVA Maker"));
-    QApplication::setApplicationDisplayName(QStringLiteral("MORVA Maker"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
     morva::InstallJapaneseTranslations(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/maker/maker.svg")));
