@@ -311,4 +311,4 @@ void TestFrmMain::waitCursorOnlyWhileWorking() {
 }
 
 QTEST_MAIN(TestFrmMain)
-#include "tst_frm_main.moc"
+#include "tst_maker_frm_main.moc"
