@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/sysinfo.h>
 
