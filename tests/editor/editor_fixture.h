@@ -1,0 +1,127 @@
+#pragma once
+
+#include "frm_main.h"
+#include "frm_select_shape.h"
+#include "frm_size.h"
+#include "module1.h"
+#include "scripted_dialogs.h"
+#include "step_record.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace morva {
+
+// The editor as main builds it, with scripted boxes and a counted end of the process.
+struct Editor {
+    ScriptedDialogs dialogs{kApplicationTitle};
+    Module1 module{dialogs};
+    FrmMain frmMain{module};
+    FrmSelectShape frmSelectShape{module};
+    FrmSize frmSize{module};
+
+    Editor() {
+        module.EndProcess = [] {};
+        module.NewProblem();
+        frmMain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frmMain));
+    }
+
+    LiveShape& Shape() { return frmMain.ShpMain(); }
+    StepStore& Store() { return module.Store(); }
+
+    template <typename T = QWidget>
+    T* Find(const char* name) {
+        return frmMain.findChild<T*>(QString::fromLatin1(name));
+    }
+    QGroupBox* Frame1() { return Find<QGroupBox>("Frame1"); }
+    QAction* Action(const char* name) { return Find<QAction>(name); }
+
+    // optControl(index): every button of the array is named optControl and carries its index.
+    QAbstractButton* Tool(int index) {
+        const QList<QAbstractButton*> buttons =
+            frmMain.findChildren<QAbstractButton*>(QStringLiteral("optControl"));
+        for (QAbstractButton* b : buttons) {
+            if (b->property("index").toInt() == index) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    void ChooseTool(int index) { QTest::mouseClick(Tool(index), Qt::LeftButton); }
+
+    // A click in the play area, far from the shape unless told otherwise.
+    void ClickPlayArea(Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(300, 300)) {
+        // A click activates the window it lands in; the offscreen platform needs telling.
+        if (!frmMain.isActiveWindow()) {
+            frmMain.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frmMain));
+        }
+        QTest::mouseClick(Frame1(), button, {}, at);
+    }
+
+    // The pointer over the play area at a point in pixels, the corner (0, 0) included.
+    void MovePointer(QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), Frame1()->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Frame1(), &move);
+    }
+
+    void SetShape(float height, float width, float top = 240, float left = 120) {
+        Shape().SetTop(top);
+        Shape().SetLeft(left);
+        Shape().SetHeight(height);
+        Shape().SetWidth(width);
+    }
+};
+
+// Runs trigger, which opens a modal window; act then works on that window from inside its
+// event loop. Whatever act does, the window is closed afterwards so a fault cannot hang the
+// test. Returns whether act left the window open.
+inline bool RunModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act) {
+    bool leftOpen = false;
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(5);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // Act once the window is up and has the focus, as a user would.
+        if (modal == nullptr || (!modal->isActiveWindow() && !deadline.hasExpired())) {
+            if (modal == nullptr && deadline.hasExpired()) {
+                timer.stop();
+            }
+            return;
+        }
+        timer.stop();
+        seen = true;
+        act(modal);
+        if (modal->isVisible()) {
+            leftOpen = true;
+            modal->close();
+        }
+    });
+    timer.start();
+    trigger();
+    timer.stop();
+    if (!seen) {
+        qWarning("no modal window appeared");
+    }
+    return leftOpen;
+}
+
+inline StepRecord Rec(int kind, int height, int width, int top, int left) {
+    return StepRecord{kind, height, width, top, left};
+}
+
+} // namespace morva
+
+Q_DECLARE_METATYPE(morva::StepRecord)

@@ -1,0 +1,545 @@
+#include "artwork.h"
+#include "editor_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+using namespace morva;
+
+namespace {
+
+QString Status(int current, int count) {
+    return QStringLiteral("現在のステップ：%1 / 最大ステップ：%2").arg(current).arg(count);
+}
+
+const QString kCannotEnlarge = QStringLiteral("これ以上拡大できません。");
+const QString kCannotShrink = QStringLiteral("これ以上縮小できません。");
+
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Editor> e;
+
+private slots:
+    void init() { e = std::make_unique<Editor>(); }
+    void cleanup() { e.reset(); }
+
+    void newProblemShowsCaptionStatusAndSquare() {
+        e->frmMain.CommonDialog1.FileName = QStringLiteral("/tmp/old.csv");
+        e->Store().SetCurrentFilePath(QStringLiteral("/tmp/old.csv"));
+        e->module.NewProblem();
+        QCOMPARE(e->frmMain.windowTitle(), QStringLiteral("新規ファイル - MORVA Editor"));
+        QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
+        QCOMPARE(e->Shape().Shape(), 1);
+        QCOMPARE(e->Shape().Height(), 500.0f);
+        QCOMPARE(e->Shape().Width(), 500.0f);
+        QCOMPARE(e->Shape().Left(), 120.0f);
+        QCOMPARE(e->Shape().Top(), 240.0f);
+        QCOMPARE(e->Store().StepCount(), 1);
+        QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
+        QVERIFY(e->Store().CurrentFilePath().isEmpty());
+        QVERIFY(e->frmMain.CommonDialog1.FileName.isEmpty());
+        QCOMPARE(e->frmMain.SelectedTool(), 0);
+    }
+
+    void windowIsFixedWithClientAreaInPlace() {
+        QWidget* client = e->frmMain.centralWidget();
+        QCOMPARE(client->size(), QSize(452, 562));
+        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(54, 87));
+        QCOMPARE(e->frmMain.minimumSize(), e->frmMain.maximumSize());
+        const Qt::WindowFlags flags = e->frmMain.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
+    void controlsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("Frame1") << u"Frame1"_qs << u"プレイエリア"_qs << QRect(8, 8, 433, 433);
+        QTest::newRow("Frame2") << u"Frame2"_qs << u"ステップ"_qs << QRect(8, 448, 97, 81);
+        QTest::newRow("cmdBackStep") << u"cmdBackStep"_qs << u"前のステップ"_qs << QRect(8, 16, 81, 25);
+        QTest::newRow("cmdNextStep") << u"cmdNextStep"_qs << u"次のステップ"_qs << QRect(8, 48, 81, 25);
+        QTest::newRow("Frame3") << u"Frame3"_qs << u"クリック時の動作"_qs << QRect(112, 448, 329, 81);
+        QTest::newRow("StatusBar1") << u"StatusBar1"_qs << QString() << QRect(0, 537, 452, 25);
+    }
+    void controlsStandAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, pixels);
+        auto* widget = e->frmMain.findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(widget->geometry(), pixels);
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            QCOMPARE(box->title(), caption);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            QCOMPARE(button->text(), caption);
+        }
+    }
+
+    void toolsFormOneExclusiveGroup_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("0") << 0 << u"図形変更"_qs << QRect(8, 16, 57, 57);
+        QTest::newRow("2") << 2 << u"拡大"_qs << QRect(64, 16, 57, 57);
+        QTest::newRow("3") << 3 << u"縮小"_qs << QRect(120, 16, 57, 57);
+        QTest::newRow("4") << 4 << u"サイズを指定して変更"_qs << QRect(176, 16, 145, 57);
+    }
+    void toolsFormOneExclusiveGroup() {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QFETCH(QRect, pixels);
+        QCOMPARE(e->frmMain.findChildren<QAbstractButton*>(u"optControl"_qs).size(), 4);
+        QAbstractButton* tool = e->Tool(index);
+        QVERIFY(tool != nullptr);
+        QCOMPARE(tool->text(), caption);
+        QCOMPARE(tool->geometry(), pixels);
+        QVERIFY(!tool->icon().isNull());
+        e->ChooseTool(index);
+        QCOMPARE(e->frmMain.SelectedTool(), index);
+        int checked = 0;
+        for (int i : {0, 2, 3, 4}) {
+            checked += e->Tool(i)->isChecked() ? 1 : 0;
+        }
+        QCOMPARE(checked, 1);
+        // The play area's cursor is the selected tool's picture.
+        const QImage cursor = e->Frame1()->cursor().pixmap().toImage();
+        QCOMPARE(cursor, ToolPixmap(index, e->frmMain.devicePixelRatioF()).toImage());
+        QVERIFY(cursor != ToolPixmap(index == 0 ? 2 : 0, e->frmMain.devicePixelRatioF()).toImage());
+    }
+
+    void menuTreeIsComplete_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortcut");
+        auto row = [](const char* name, const char* parent, QString caption, QString shortcut = {}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption
+                                << shortcut;
+        };
+        row("mnuFile", "", u"ファイル(&F)"_qs);
+        row("mnuNew", "mnuFile", u"新規作成(&N)"_qs, u"Ctrl+N"_qs);
+        row("mnuOpen", "mnuFile", u"ファイルを開く(&O)..."_qs, u"Ctrl+O"_qs);
+        row("mnuFileBar01", "mnuFile", QString());
+        row("mnuSave", "mnuFile", u"上書き保存(&S)"_qs, u"Ctrl+S"_qs);
+        row("mnuSaveAs", "mnuFile", u"名前を付けて保存(&A)..."_qs);
+        row("mnuFileBar02", "mnuFile", QString());
+        row("mnuTitle", "mnuFile", u"タイトル画面に戻る"_qs);
+        row("mnuFileBar03", "mnuFile", QString());
+        row("mnuExit", "mnuFile", u"MORVA Editorの終了(&X)"_qs);
+        row("mnuEdit", "", u"編集(&E)"_qs);
+        row("mnuStep", "mnuEdit", u"ステップの移動"_qs);
+        row("mnuFirstStep", "mnuStep", u"最初のステップに移動"_qs);
+        row("mnuEndStep", "mnuStep", u"最後のステップに移動"_qs);
+        row("mnuEditBar01", "mnuStep", QString());
+        row("mnuBackStep", "mnuStep", u"１つ前のステップに移動"_qs);
+        row("mnuNextStep", "mnuStep", u"１つ後のステップに移動"_qs);
+        row("mnuStepBar02", "mnuStep", QString());
+        row("mnuToStep", "mnuStep", u"指定したステップに移動..."_qs);
+        row("mnuStepControl", "mnuEdit", u"ステップの操作"_qs);
+        row("mnuStepCopy", "mnuStepControl", u"ステップのコピー"_qs, u"Ctrl+C"_qs);
+        row("mnuStepPaste", "mnuStepControl", u"ステップの貼り付け"_qs, u"Ctrl+V"_qs);
+        row("mnuStepBar03", "mnuStepControl", QString());
+        row("mnuStepClear", "mnuStepControl", u"現在のステップをクリア"_qs);
+        row("mnuStepDelete", "mnuStepControl", u"現在のステップの削除"_qs);
+        row("mnuHelp", "", u"ヘルプ(&H)"_qs);
+        row("mnuAbout", "mnuHelp", u"バージョン情報(&A)..."_qs);
+    }
+    void menuTreeIsComplete() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QString, caption);
+        QFETCH(QString, shortcut);
+        const QList<QAction*> found = e->frmMain.findChildren<QAction*>(name);
+        QCOMPARE(found.size(), 1);
+        QAction* action = found.front();
+        QVERIFY(action->isEnabled());
+        if (caption.isEmpty()) {
+            QVERIFY(action->isSeparator());
+        } else {
+            QCOMPARE(action->text(), caption);
+        }
+        QCOMPARE(action->shortcut(), QKeySequence(shortcut));
+        // The item sits in its parent's drop-down, in the menu bar for the top level.
+        QWidget* holder = parent.isEmpty() ? static_cast<QWidget*>(e->frmMain.menuBar())
+                                           : e->frmMain.findChild<QMenu*>(parent);
+        QVERIFY(holder != nullptr);
+        QVERIFY(holder->actions().contains(action));
+    }
+
+    void shortcutsWorkWhereverTheFocusIs_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("cmdBackStep") << u"cmdBackStep"_qs;
+        QTest::newRow("cmdNextStep") << u"cmdNextStep"_qs;
+        QTest::newRow("optControl") << u"optControl"_qs;
+        QTest::newRow("window") << u"frmMain"_qs;
+    }
+    void shortcutsWorkWhereverTheFocusIs() {
+        QFETCH(QString, focus);
+        QWidget* target = focus == u"frmMain"_qs ? &e->frmMain : e->frmMain.findChild<QWidget*>(focus);
+        if (focus == u"optControl"_qs) {
+            target = e->Tool(3);
+        }
+        QVERIFY(target != nullptr);
+        e->frmMain.activateWindow();
+        target->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        const struct {
+            const char* action;
+            Qt::Key key;
+        } shortcuts[] = {{"mnuNew", Qt::Key_N}, {"mnuOpen", Qt::Key_O}, {"mnuSave", Qt::Key_S},
+                         {"mnuStepCopy", Qt::Key_C}, {"mnuStepPaste", Qt::Key_V}};
+        for (const auto& s : shortcuts) {
+            QSignalSpy triggered(e->Action(s.action), &QAction::triggered);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, s.key,
+                            Qt::ControlModifier);
+            QCOMPARE(triggered.size(), 1);
+        }
+        QVERIFY(e->dialogs.messages.empty());
+    }
+
+    void statusLineIsNotOverwritten() {
+        QStatusTipEvent tip(u"something else"_qs);
+        QApplication::sendEvent(e->Frame1(), &tip);
+        e->Find<QStatusBar>("StatusBar1")->showMessage(u"something else"_qs);
+        QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
+        QVERIFY(e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_qs)->isVisible());
+    }
+
+    void statusLineShowsPlainNumbers() {
+        for (int i = 0; i < 11; ++i) {
+            e->frmMain.Next();
+        }
+        e->frmMain.MoveToStep(10);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：10 / 最大ステップ：12"_qs);
+    }
+
+    // Enlarge and shrink through a click anywhere in the play area.
+    void resizeTools_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("newHeight");
+        QTest::addColumn<float>("newWidth");
+        QTest::addColumn<QString>("message");
+        const int left = Qt::LeftButton;
+        QTest::newRow("enlarge 4760 reaches the limit")
+            << 2 << left << 4760.f << 495.f << 4760.f << 495.f << kCannotEnlarge;
+        QTest::newRow("enlarge 4759") << 2 << left << 4759.f << 495.f << 4999.f << 735.f << QString();
+        QTest::newRow("enlarge tests the width too")
+            << 2 << left << 495.f << 4760.f << 495.f << 4760.f << kCannotEnlarge;
+        QTest::newRow("enlarge 5000 from the size dialog")
+            << 2 << left << 5000.f << 5000.f << 5000.f << 5000.f << kCannotEnlarge;
+        QTest::newRow("enlarge by the middle button")
+            << 2 << int(Qt::MiddleButton) << 500.f << 500.f << 740.f << 740.f << QString();
+        QTest::newRow("shrink 740 reaches the limit")
+            << 3 << left << 740.f << 2000.f << 740.f << 2000.f << kCannotShrink;
+        QTest::newRow("shrink 741") << 3 << left << 741.f << 2000.f << 501.f << 1760.f << QString();
+        QTest::newRow("shrink tests the width too")
+            << 3 << left << 2000.f << 740.f << 2000.f << 740.f << kCannotShrink;
+        QTest::newRow("shrink a new step") << 3 << left << 675.f << 675.f << 675.f << 675.f << kCannotShrink;
+        QTest::newRow("shrink fractional") << 3 << left << 1000.5f << 800.25f << 760.5f << 560.25f
+                                           << QString();
+    }
+    void resizeTools() {
+        QFETCH(int, tool);
+        QFETCH(int, button);
+        QFETCH(float, height);
+        QFETCH(float, width);
+        QFETCH(float, newHeight);
+        QFETCH(float, newWidth);
+        QFETCH(QString, message);
+        e->ChooseTool(tool);
+        e->SetShape(height, width, 300, 200);
+        e->Shape().SetShape(4);
+        e->ClickPlayArea(static_cast<Qt::MouseButton>(button), QPoint(400, 400));
+        QCOMPARE(e->Shape().Height(), newHeight);
+        QCOMPARE(e->Shape().Width(), newWidth);
+        QCOMPARE(e->Shape().Top(), 300.f);
+        QCOMPARE(e->Shape().Left(), 200.f);
+        QCOMPARE(e->Shape().Shape(), 4);
+        if (message.isEmpty()) {
+            QVERIFY(e->dialogs.messages.empty());
+        } else {
+            QCOMPARE(e->dialogs.MessageTexts(), QStringList{message});
+            const MessageBoxRequest& box = e->dialogs.messages.front();
+            QCOMPARE(box.icon, MessageIcon::Information);
+            QCOMPARE(box.buttons, MessageButtons::Ok);
+            QCOMPARE(box.title, u"MORVA Editor"_qs);
+        }
+        // The store is not touched until a commit.
+        QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
+    }
+
+    void eighteenEnlargementsReachTheLimit() {
+        e->ChooseTool(2);
+        for (int i = 0; i < 18; ++i) {
+            e->ClickPlayArea();
+        }
+        QCOMPARE(e->Shape().Height(), 4820.f);
+        QCOMPARE(e->Shape().Width(), 4820.f);
+        QVERIFY(e->dialogs.messages.empty());
+        e->ClickPlayArea();
+        QCOMPARE(e->dialogs.MessageTexts(), QStringList{kCannotEnlarge});
+        QCOMPARE(e->Shape().Height(), 4820.f);
+    }
+
+    void rightClickOnlyTogglesDragMode_data() {
+        QTest::addColumn<int>("tool");
+        QTest::newRow("change shape") << 0;
+        QTest::newRow("enlarge") << 2;
+        QTest::newRow("shrink") << 3;
+        QTest::newRow("size") << 4;
+    }
+    void rightClickOnlyTogglesDragMode() {
+        QFETCH(int, tool);
+        e->ChooseTool(tool);
+        // Were a dialog opened, it would be closed at once and counted.
+        int dialogsOpened = 0;
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++dialogsOpened;
+                modal->close();
+            }
+        });
+        guard.start(5);
+        QVERIFY(!e->frmMain.DragMode());
+        e->ClickPlayArea(Qt::RightButton, QPoint(20, 30));
+        QVERIFY(e->frmMain.DragMode());
+        e->ClickPlayArea(Qt::RightButton, QPoint(400, 400));
+        QVERIFY(!e->frmMain.DragMode());
+        QTest::qWait(20);
+        QCOMPARE(dialogsOpened, 0);
+        QVERIFY(e->dialogs.messages.empty());
+        QCOMPARE(e->Shape().Height(), 500.f);
+        QCOMPARE(e->Shape().Left(), 120.f);
+        QCOMPARE(e->Shape().Top(), 240.f);
+        QCOMPARE(e->Tool(tool)->isChecked(), true);
+    }
+
+    void dragPutsTheCentreUnderThePointer_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("top");
+        QTest::addColumn<StepRecord>("committed");
+        // A new step is 675 wide: its centre is half a twip off the grid.
+        QTest::newRow("play area's corner") << QPoint(0, 0) << -337.5f << -337.5f
+                                            << Rec(1, 675, 675, -338, -338);
+        QTest::newRow("inside") << QPoint(100, 50) << 1162.5f << 412.5f << Rec(1, 675, 675, 412, 1162);
+        QTest::newRow("over the shape") << QPoint(30, 40) << 112.5f << 262.5f << Rec(1, 675, 675, 262, 112);
+    }
+    void dragPutsTheCentreUnderThePointer() {
+        QFETCH(QPoint, pointer);
+        QFETCH(float, left);
+        QFETCH(float, top);
+        QFETCH(StepRecord, committed);
+        e->frmMain.Next();
+        QTest::mouseMove(e->Frame1(), pointer);
+        QCOMPARE(e->Shape().Left(), 120.f); // not in drag mode yet
+        e->ClickPlayArea(Qt::RightButton, QPoint(200, 200));
+        QTest::mouseMove(e->Frame1(), QPoint(pointer.x() + 1, pointer.y() + 1));
+        // QTest reads a null point as the centre, so the corner goes as a plain event.
+        if (pointer.isNull()) {
+            e->MovePointer(pointer);
+        } else {
+            QTest::mouseMove(e->Frame1(), pointer);
+        }
+        QCOMPARE(e->Shape().Left(), left);
+        QCOMPARE(e->Shape().Top(), top);
+        QCOMPARE(e->Shape().Width(), 675.f);
+        e->frmMain.Back();
+        QCOMPARE(e->Store().Record(2), committed);
+        QVERIFY(e->frmMain.DragMode()); // navigation leaves drag mode alone
+    }
+
+    void nextPastTheLastAppendsABlankStep() {
+        e->frmMain.Next();
+        QCOMPARE(e->Store().StepCount(), 2);
+        QCOMPARE(e->Store().CurrentStep(), 2);
+        QCOMPARE(e->Store().Record(1), Rec(1, 500, 500, 240, 120));
+        QCOMPARE(e->Store().Record(2), Rec(0, 0, 0, 0, 0));
+        QCOMPARE(e->Shape().Height(), 675.f);
+        QCOMPARE(e->Shape().Width(), 675.f);
+        QCOMPARE(e->Shape().Shape(), 1);
+        QCOMPARE(e->frmMain.StatusText(), Status(2, 2));
+        QTest::mouseClick(e->Find<QPushButton>("cmdBackStep"), Qt::LeftButton);
+        QCOMPARE(e->Store().Record(2), Rec(1, 675, 675, 240, 120));
+        QCOMPARE(e->frmMain.StatusText(), Status(1, 2));
+        QCOMPARE(e->Shape().Height(), 500.f);
+        // Edit step 2, leave it, come back: the edit was committed and is shown again.
+        QTest::mouseClick(e->Find<QPushButton>("cmdNextStep"), Qt::LeftButton);
+        e->ChooseTool(2);
+        e->ClickPlayArea();
+        e->Action("mnuBackStep")->trigger();
+        e->Action("mnuNextStep")->trigger();
+        QCOMPARE(e->Shape().Height(), 915.f);
+        QCOMPARE(e->Store().StepCount(), 2);
+        e->frmMain.Next();
+        QCOMPARE(e->Store().StepCount(), 3);
+        QCOMPARE(e->Shape().Height(), 675.f);
+        QVERIFY(e->dialogs.messages.empty());
+    }
+
+    void backOnTheFirstStepOnlyTellsSo() {
+        e->Shape().SetLeft(662.5f);
+        QTest::mouseClick(e->Find<QPushButton>("cmdBackStep"), Qt::LeftButton);
+        QCOMPARE(e->dialogs.MessageTexts(), QStringList{u"現在より前のステップは存在しません。"_qs});
+        QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Information);
+        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+        QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
+        QCOMPARE(e->Shape().Left(), 662.5f);
+        QCOMPARE(e->Store().CurrentStep(), 1);
+    }
+
+    void firstAndLastCommitAndReload() {
+        for (int i = 0; i < 3; ++i) {
+            e->frmMain.Next();
+        }
+        e->Shape().SetLeft(663.5f);
+        e->Action("mnuEndStep")->trigger();
+        QCOMPARE(e->Store().CurrentStep(), 4);
+        QCOMPARE(e->Shape().Left(), 664.f);
+        QCOMPARE(e->Store().Record(4).Left, 664);
+        e->Action("mnuFirstStep")->trigger();
+        QCOMPARE(e->Store().CurrentStep(), 1);
+        QCOMPARE(e->frmMain.StatusText(), Status(1, 4));
+        QCOMPARE(e->Shape().Height(), 500.f);
+    }
+
+    void everyEditReachesTheRecordAtTheNextCommit() {
+        // Kind from the picker, size from the dialog, one enlargement and a drag, then Next.
+        RunModal([&] { e->ClickPlayArea(); },
+                 [&](QWidget*) {
+                     e->frmSelectShape.lstShape->setCurrentRow(2);
+                     QTest::mouseClick(e->frmSelectShape.cmdClose, Qt::LeftButton);
+                 });
+        e->ChooseTool(4);
+        RunModal([&] { e->ClickPlayArea(); },
+                 [&](QWidget*) {
+                     e->frmSize.txtHeight->setText(u"1000"_qs);
+                     e->frmSize.txtWidth->setText(u"2000"_qs);
+                     QTest::mouseClick(e->frmSize.cmdClose, Qt::LeftButton);
+                 });
+        e->ChooseTool(2);
+        e->ClickPlayArea();
+        e->ClickPlayArea(Qt::RightButton);
+        QTest::mouseMove(e->Frame1(), QPoint(101, 101));
+        QTest::mouseMove(e->Frame1(), QPoint(100, 100));
+        QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
+        e->frmMain.Next();
+        QCOMPARE(e->Store().Record(1), Rec(3, 1240, 2240, 1500 - 620, 1500 - 1120));
+        QVERIFY(e->dialogs.messages.empty());
+    }
+
+    void goToTypedStep_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("3") << u"3"_qs << 3 << QString();
+        QTest::newRow("2.5 to even") << u"2.5"_qs << 2 << QString();
+        QTest::newRow("3.5 to even") << u"3.5"_qs << 4 << QString();
+        QTest::newRow("the current step") << u"5"_qs << 5 << QString();
+        QTest::newRow("0.4") << u"0.4"_qs << 0 << QString();
+        QTest::newRow("0.5") << u"0.5"_qs << 0 << QString();
+        QTest::newRow("-0.5") << u"-0.5"_qs << 0 << QString();
+        QTest::newRow("6") << u"6"_qs << 0 << u"ステップ6は存在しません。"_qs;
+        QTest::newRow("-1") << u"-1"_qs << 0 << u"ステップ-1は存在しません。"_qs;
+        QTest::newRow("1e3") << u"1e3"_qs << 0 << u"ステップ1000は存在しません。"_qs;
+        QTest::newRow("abc") << u"abc"_qs << 0 << QString();
+        QTest::newRow("3abc") << u"3abc"_qs << 3 << QString();
+        QTest::newRow("empty or Cancel") << QString() << 0 << QString();
+        QTest::newRow("1e20 beyond 32 bits") << u"1e20"_qs << 0 << QString();
+        QTest::newRow("-1e20 beyond 32 bits") << u"-1e20"_qs << 0 << QString();
+        QTest::newRow("2147483648") << u"2147483648"_qs << 0 << QString();
+        QTest::newRow("1e999") << u"1e999"_qs << 0 << QString();
+    }
+    void goToTypedStep() {
+        QFETCH(QString, typed);
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        for (int i = 0; i < 4; ++i) {
+            e->frmMain.Next();
+        }
+        e->Shape().SetLeft(777.5f);
+        e->dialogs.inputAnswers.push_back(typed);
+        e->Action("mnuToStep")->trigger();
+
+        QCOMPARE(e->dialogs.inputs.size(), std::size_t{1});
+        QCOMPARE(e->dialogs.inputs.front().prompt,
+                 u"移動先のステップ数を入力してください。\r\n\r\n最小ステップ：1　最大ステップ：5"_qs);
+        QCOMPARE(e->dialogs.inputs.front().title, u"MORVA Editor"_qs);
+        const bool moved = step != 0;
+        QCOMPARE(e->Store().CurrentStep(), moved ? step : 5);
+        // Only a move commits the step that was shown.
+        QCOMPARE(e->Store().Record(5), moved ? Rec(1, 675, 675, 240, 778) : Rec(0, 0, 0, 0, 0));
+        QCOMPARE(e->Shape().Left(), moved && step != 5 ? 120.f : moved ? 778.f : 777.5f);
+        QCOMPARE(e->frmMain.StatusText(), Status(e->Store().CurrentStep(), 5));
+        if (message.isEmpty()) {
+            QVERIFY(e->dialogs.messages.empty());
+        } else {
+            QCOMPARE(e->dialogs.MessageTexts(), QStringList{message});
+            QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Exclamation);
+            QCOMPARE(e->dialogs.messages.front().buttons, MessageButtons::Ok);
+            QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+        }
+    }
+
+    void goToRefreshesTheStatusLine() {
+        e->frmMain.SetStatusText(u"stale"_qs);
+        e->dialogs.inputAnswers.push_back(u"9"_qs);
+        e->frmMain.GoToStep();
+        QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
+    }
+
+    void closingTheMainWindowEndsTheEditorOnce() {
+        e->frmMain.close();
+        QVERIFY(!e->frmMain.isVisible());
+        QVERIFY(e->module.IsUnloaded(&e->frmMain));
+        QVERIFY(e->module.IsUnloaded(&e->frmSelectShape));
+        QVERIFY(e->module.IsUnloaded(&e->frmSize));
+        QVERIFY(!e->frmSelectShape.isVisible());
+        QVERIFY(!e->frmSize.isVisible());
+        QCOMPARE(e->module.EndRequests(), 1);
+        QVERIFY(e->dialogs.messages.empty());
+        e->module.UnloadAllForms();
+        QCOMPARE(e->module.EndRequests(), 1);
+    }
+
+    void unloadAllFormsClosesEveryWindowOnce() {
+        int mainCloses = 0;
+        struct Counter : QObject {
+            int* count;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Close) {
+                    ++*count;
+                }
+                return false;
+            }
+        } counter;
+        counter.count = &mainCloses;
+        e->frmMain.installEventFilter(&counter);
+        e->module.UnloadAllForms();
+        QCOMPARE(mainCloses, 1);
+        QVERIFY(!e->frmMain.isVisible());
+        QCOMPARE(e->module.EndRequests(), 1);
+        e->frmMain.close();
+        QCOMPARE(e->module.EndRequests(), 1);
+        e->frmMain.removeEventFilter(&counter);
+    }
+
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_editor_frm_main.moc"

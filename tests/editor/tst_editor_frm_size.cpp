@@ -1,0 +1,169 @@
+#include "editor_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace morva;
+
+namespace {
+
+const QString kHeightMessage = u"500から5000の間で縦幅を指定してください。"_qs;
+const QString kWidthMessage = u"500から5000の間で横幅を指定してください。"_qs;
+
+} // namespace
+
+class TestFrmSize : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Editor> e;
+
+    QLineEdit* Height() { return e->frmSize.txtHeight; }
+    QLineEdit* Width() { return e->frmSize.txtWidth; }
+    // Opens the dialog with the size tool and runs act inside it.
+    bool Size(const std::function<void(QWidget*)>& act) {
+        e->ChooseTool(4);
+        return RunModal([&] { e->ClickPlayArea(); }, act);
+    }
+
+private slots:
+    void init() { e = std::make_unique<Editor>(); }
+    void cleanup() { e.reset(); }
+
+    void dialogLayout() {
+        FrmSize& d = e->frmSize;
+        QCOMPARE(d.windowTitle(), u"サイズを指定して変更"_qs);
+        QCOMPARE(d.size(), QSize(282, 83));
+        QCOMPARE(d.Label1->text(), u"変更後のサイズを指定してください。(500 ～ 5000)"_qs);
+        QCOMPARE(d.Label2->text(), u"縦幅："_qs);
+        QCOMPARE(d.Label3->text(), u"横幅："_qs);
+        QCOMPARE(Height()->geometry(), QRect(40, 32, 145, 18));
+        QCOMPARE(Width()->geometry(), QRect(40, 56, 145, 18));
+        QCOMPARE(d.cmdClose->geometry(), QRect(192, 32, 81, 41));
+        QVERIFY(d.cmdClose->isDefault());
+        QVERIFY(Height()->alignment() & Qt::AlignRight);
+        QVERIFY(Width()->alignment() & Qt::AlignRight);
+        QCOMPARE(Height()->nextInFocusChain(), static_cast<QWidget*>(Width()));
+        QCOMPARE(Width()->nextInFocusChain(), static_cast<QWidget*>(d.cmdClose));
+    }
+
+    void firstOpeningEmptiesTheFocusedBoxOnly() {
+        QString heightShown, widthShown;
+        QWidget* focus = nullptr;
+        Size([&](QWidget*) {
+            focus = QApplication::focusWidget();
+            heightShown = Height()->text();
+            widthShown = Width()->text();
+            // Enter at once: the emptied height is refused.
+            QTest::keyClick(Height(), Qt::Key_Return);
+        });
+        QCOMPARE(focus, static_cast<QWidget*>(Height()));
+        QCOMPARE(heightShown, QString());
+        QCOMPARE(widthShown, u"500"_qs);
+        QCOMPARE(e->dialogs.MessageTexts(), QStringList{kHeightMessage});
+    }
+
+    void typedHeightGoesWithTheShownWidth() {
+        e->SetShape(675, 675);
+        QString widthAfterTab;
+        const bool leftOpen = Size([&](QWidget*) {
+            QTest::keyClicks(Height(), u"123456"_qs); // only four characters are taken
+            const QString typed = Height()->text();
+            Height()->setText(typed == u"1234"_qs ? u"1200"_qs : typed);
+            QTest::keyClick(Height(), Qt::Key_Return);
+        });
+        QVERIFY(!leftOpen);
+        QCOMPARE(e->Shape().Height(), 1200.f);
+        QCOMPARE(e->Shape().Width(), 675.f);
+        QVERIFY(e->dialogs.messages.empty());
+        // Tab into the width box empties it too.
+        Size([&](QWidget*) {
+            QTest::keyClick(Height(), Qt::Key_Tab);
+            widthAfterTab = Width()->text();
+        });
+        QCOMPARE(widthAfterTab, QString());
+    }
+
+    void typingStopsAtFourCharacters() {
+        QString typed;
+        Size([&](QWidget*) {
+            QTest::keyClicks(Height(), u"123456"_qs);
+            typed = Height()->text();
+        });
+        QCOMPARE(typed, u"1234"_qs);
+    }
+
+    void boundsAreChecked_data() {
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<float>("newHeight");
+        QTest::addColumn<float>("newWidth");
+        QTest::newRow("500 accepted") << u"500"_qs << u"500"_qs << QString() << 500.f << 500.f;
+        QTest::newRow("5000 accepted") << u"5000"_qs << u"5000"_qs << QString() << 5000.f << 5000.f;
+        QTest::newRow("leading number") << u"600x"_qs << u"7e2"_qs << QString() << 600.f << 700.f;
+        QTest::newRow("height 499") << u"499"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height 5001") << u"5001"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height -600") << u"-600"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height empty") << QString() << u"1000"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height abc") << u"abc"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("both invalid") << u"abc"_qs << u"9999"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("width 499 keeps the old height")
+            << u"1000"_qs << u"499"_qs << kWidthMessage << 800.f << 900.f;
+        QTest::newRow("width 5001") << u"1000"_qs << u"5001"_qs << kWidthMessage << 800.f << 900.f;
+        QTest::newRow("width empty") << u"1000"_qs << QString() << kWidthMessage << 800.f << 900.f;
+        QTest::newRow("width of a file step, not cut to four")
+            << u"1000"_qs << u"12345"_qs << kWidthMessage << 800.f << 900.f;
+    }
+    void boundsAreChecked() {
+        QFETCH(QString, height);
+        QFETCH(QString, width);
+        QFETCH(QString, message);
+        QFETCH(float, newHeight);
+        QFETCH(float, newWidth);
+        e->SetShape(800, 900, 300, 400);
+        const bool refused = !message.isEmpty();
+        QWidget* focus = nullptr;
+        QString heightAfter, widthAfter;
+        const bool leftOpen = Size([&](QWidget*) {
+            Height()->setText(height);
+            Width()->setText(width);
+            QTest::mouseClick(e->frmSize.cmdClose, Qt::LeftButton);
+            focus = QApplication::focusWidget();
+            heightAfter = Height()->text();
+            widthAfter = Width()->text();
+        });
+        QCOMPARE(leftOpen, refused);
+        QCOMPARE(e->Shape().Height(), newHeight);
+        QCOMPARE(e->Shape().Width(), newWidth);
+        QCOMPARE(e->Shape().Top(), 300.f);
+        QCOMPARE(e->Shape().Left(), 400.f);
+        QCOMPARE(e->Shape().Shape(), 1);
+        if (!refused) {
+            QVERIFY(e->dialogs.messages.empty());
+            return;
+        }
+        QCOMPARE(e->dialogs.MessageTexts(), QStringList{message});
+        QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Information);
+        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+        QLineEdit* refusedBox = message == kHeightMessage ? Height() : Width();
+        QCOMPARE(focus, static_cast<QWidget*>(refusedBox));
+        QCOMPARE(refusedBox == Height() ? heightAfter : widthAfter, QString());
+        if (refusedBox == Width()) {
+            QCOMPARE(heightAfter, height);
+        }
+    }
+
+    void escapeDoesNothing() {
+        const bool leftOpen = Size([&](QWidget* modal) {
+            Height()->setText(u"1000"_qs);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QVERIFY(leftOpen);
+        QCOMPARE(e->Shape().Height(), 500.f);
+        QVERIFY(e->dialogs.messages.empty());
+    }
+};
+
+QTEST_MAIN(TestFrmSize)
+#include "tst_editor_frm_size.moc"
