@@ -36,10 +36,10 @@ private:
     std::uint64_t state_;
 };
 
-// The program's source: every reseed adds the steady clock's nanoseconds to the counter
-// rather than restarting from them, so draws taken while the clock stands still are still
-// fresh. Between two draws the counter moves by the step plus the readings added; it could
-// only come back to where it was after some 200 years of uptime.
+// The program's source: every reseed adds the clock reading, spread over 64 bits, to the
+// counter rather than restarting from it, so draws taken while the clock stands still are
+// still fresh: the counter moves by a large pseudo-random stride every draw and would have to
+// come back to exactly where it was.
 class ClockRandomSource final : public RandomSource {
 public:
     ClockRandomSource();
