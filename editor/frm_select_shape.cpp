@@ -1,5 +1,6 @@
 #include "frm_select_shape.h"
 
+#include "fit_label.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
@@ -52,7 +53,7 @@ FrmSelectShape::FrmSelectShape(Module1& module) : module_(module) {
     Label1 = new QLabel(QStringLiteral("どの図形に変更するか選択してください。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(TwipsRect(120, 120, 3090, 180).topLeft());
-    Label1->adjustSize();
+    FitLabel(Label1, width() - 2 * Label1->x());
 
     cmdClose->setFocus();
     Form_Load();

@@ -1,5 +1,6 @@
 #include "frm_size.h"
 
+#include "fit_label.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
@@ -75,6 +76,7 @@ FrmSize::FrmSize(Module1& module) : module_(module) {
     Label2 = MakeLabel(this, "Label2", QStringLiteral("縦幅："), TwipsRect(120, 525, 450, 180).topLeft());
     Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："), TwipsRect(120, 885, 450, 180).topLeft());
 
+    FitLabel(Label1, width() - 2 * Label1->x());
     txtHeight->setFocus();
     module_.frmSize = this;
 }
