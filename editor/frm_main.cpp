@@ -361,7 +361,10 @@ void FrmMain::UpdatePlayAreaCursor(int index) {
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Frame1) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        // The second press of a double click is a press too: two quick clicks with the
+        // enlarge tool enlarge twice.
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPointF at = mouse->position();
             Frame1_MouseDown(mouse->button(), PixelsToTwips(at.x()), PixelsToTwips(at.y()));

@@ -295,6 +295,20 @@ private slots:
         QCOMPARE(e->Shape().Height(), 4820.f);
     }
 
+    void everyPressOfADoubleClickAppliesTheTool() {
+        // A widget sees a double click as a press and release, then a double-click event.
+        auto doubleClick = [&](Qt::MouseButton button) {
+            e->ClickPlayArea(button);
+            QTest::mouseDClick(e->Frame1(), button, {}, QPoint(300, 300));
+        };
+        e->ChooseTool(2);
+        doubleClick(Qt::LeftButton);
+        QCOMPARE(e->Shape().Height(), 500.f + 2 * 240);
+        e->ClickPlayArea(Qt::RightButton);
+        doubleClick(Qt::RightButton);
+        QVERIFY(e->frmMain.DragMode());
+    }
+
     void rightClickOnlyTogglesDragMode_data() {
         QTest::addColumn<int>("tool");
         QTest::newRow("change shape") << 0;
