@@ -1,6 +1,7 @@
 #include "frm_main.h"
 
 #include "artwork.h"
+#include "fixed_window.h"
 #include "frm_select_shape.h"
 #include "frm_size.h"
 #include "module1.h"
@@ -106,10 +107,7 @@ QString Text(const char16_t* literal) { return QString::fromUtf16(literal); }
 FrmMain::FrmMain(Module1& module) : module_(module) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kApplicationTitle);
-    // A fixed border with a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | kFixedBorder);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("frmMainClient"));

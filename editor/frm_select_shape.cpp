@@ -1,6 +1,7 @@
 #include "frm_select_shape.h"
 
 #include "fit_label.h"
+#include "fixed_window.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
@@ -30,9 +31,7 @@ constexpr KindItem kItems[] = {
 FrmSelectShape::FrmSelectShape(Module1& module) : module_(module) {
     setObjectName(QStringLiteral("frmSelectShape"));
     setWindowTitle(QStringLiteral("変更後の図形を選択"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | kFixedBorder);
     setModal(true);
     setFixedSize(TwipsToPixels(4410), TwipsToPixels(1935));
 

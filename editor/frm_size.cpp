@@ -1,6 +1,7 @@
 #include "frm_size.h"
 
 #include "fit_label.h"
+#include "fixed_window.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
@@ -44,9 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 FrmSize::FrmSize(Module1& module) : module_(module) {
     setObjectName(QStringLiteral("frmSize"));
     setWindowTitle(QStringLiteral("サイズを指定して変更"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | kFixedBorder);
     setModal(true);
     setFixedSize(TwipsToPixels(4230), TwipsToPixels(1245));
 

@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "fixed_window.h"
 #include "generator.h"
 #include "problem_file.h"
 #include "twips.h"
@@ -42,9 +43,7 @@ public:
 } // namespace
 
 frmMain::frmMain(RandomSource& random, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | kFixedBorder),
       random_(random), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("MORVA Maker"));
