@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,12 +87,29 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Records gathered in fixed blocks so that a long read never holds more than one spare
-// block beyond its records, then joined into one array at the end.
+// block beyond its records, then joined into one array at the end. The blocks are mapped
+// pages of their own, so each goes back to the system the moment it has been copied and
+// the join's peak stays one block above the records themselves.
 class RecordBlocks {
 public:
+    RecordBlocks() = default;
+    RecordBlocks(const RecordBlocks&) = delete;
+    RecordBlocks& operator=(const RecordBlocks&) = delete;
+    ~RecordBlocks() {
+        for (StepRecord* block : blocks_) {
+            Release(block);
+        }
+    }
+
     void Push(const StepRecord& r) {
         if (used_ == kBlock) {
-            blocks_.push_back(std::make_unique<StepRecord[]>(kBlock));
+            blocks_.reserve(blocks_.size() + 1);
+            void* pages = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (pages == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            blocks_.push_back(static_cast<StepRecord*>(pages));
             used_ = 0;
         }
         blocks_.back()[used_++] = r;
@@ -102,8 +120,9 @@ public:
         out.reserve(Size());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const std::size_t n = b + 1 == blocks_.size() ? used_ : kBlock;
-            out.insert(out.end(), blocks_[b].get(), blocks_[b].get() + n);
-            blocks_[b].reset();
+            out.insert(out.end(), blocks_[b], blocks_[b] + n);
+            Release(blocks_[b]);
+            blocks_[b] = nullptr;
         }
         blocks_.clear();
         used_ = kBlock;
@@ -112,7 +131,14 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
-    std::vector<std::unique_ptr<StepRecord[]>> blocks_;
+    static constexpr std::size_t kBlockBytes = kBlock * sizeof(StepRecord);
+    static void Release(StepRecord* block) {
+        if (block != nullptr) {
+            ::munmap(block, kBlockBytes);
+        }
+    }
+
+    std::vector<StepRecord*> blocks_;
     std::size_t used_ = kBlock;
 };
 

@@ -25,25 +25,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-long ResidentKiB() {
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in KiB.
+long StatusKiB(const std::string& wanted) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == wanted) {
             long kib = 0;
             status >> kib;
             return kib;
@@ -121,11 +108,11 @@ int main(int argc, char** argv) {
     records.clear();
     records.shrink_to_fit();
     ResetPeak();
-    const long before = ResidentKiB();
+    const long before = StatusKiB("VmRSS:");
     t = std::chrono::steady_clock::now();
     const auto read = ReadStepRecords(qpath);
     const double readTime = Seconds(t);
-    const long peak = PeakKiB();
+    const long peak = StatusKiB("VmHWM:");
     if (!read || static_cast<long>(read->size()) != steps) {
         std::fprintf(stderr, "read failed\n");
         return 1;
