@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace morva;
 
@@ -312,7 +313,16 @@ private slots:
         QVERIFY(WriteBytes(real, kPrevious));
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(real, link));
+        // Only root can hand a file to another owner; then the save must keep that owner.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            QCOMPARE(::chown(QFile::encodeName(real).constData(), 1234, 4321), 0);
+        }
         QVERIFY(WriteStepRecords(link, std::vector{Rec(1, 500, 500, 240, 120)}));
+        if (root) {
+            QCOMPARE(QFileInfo(real).ownerId(), 1234u);
+            QCOMPARE(QFileInfo(real).groupId(), 4321u);
+        }
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(ReadAll(real), kHeader + "\r\n1,500,500,120,240\r\n");
         QCOMPARE(QFile::permissions(real) & 0x0FFF,
