@@ -1,14 +1,12 @@
 #include "frm_select_shape.h"
 
 #include "fit_label.h"
-#include "fixed_window.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
 #include "twips.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,12 +26,9 @@ constexpr KindItem kItems[] = {
 
 } // namespace
 
-FrmSelectShape::FrmSelectShape(Module1& module) : module_(module) {
+FrmSelectShape::FrmSelectShape(Module1& module)
+    : ToolDialog(QStringLiteral("変更後の図形を選択"), 4410, 1935), module_(module) {
     setObjectName(QStringLiteral("frmSelectShape"));
-    setWindowTitle(QStringLiteral("変更後の図形を選択"));
-    setWindowFlags(Qt::Dialog | kFixedBorder);
-    setModal(true);
-    setFixedSize(TwipsToPixels(4410), TwipsToPixels(1935));
 
     // Made in tab order: cmdClose first, so the focus starts there.
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
@@ -80,20 +75,11 @@ void FrmSelectShape::cmdClose_Click() {
     hide();
 }
 
-void FrmSelectShape::keyPressEvent(QKeyEvent* event) {
-    // No cancel button: Esc does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void FrmSelectShape::closeEvent(QCloseEvent* event) {
     // Closing from the title bar unloads the picker: its next use starts afresh.
     Form_Load();
     cmdClose->setFocus();
-    QDialog::closeEvent(event);
+    ToolDialog::closeEvent(event);
     event->accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "tool_dialog.h"
 
 class QLabel;
 class QListWidget;
@@ -11,7 +11,7 @@ namespace morva {
 class Module1;
 
 // The shape-kind picker: sets the live shape's kind from the chosen list item.
-class FrmSelectShape final : public QDialog {
+class FrmSelectShape final : public ToolDialog {
     Q_OBJECT
 
 public:
@@ -25,7 +25,6 @@ public:
     void cmdClose_Click();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "frm_size.h"
 
 #include "fit_label.h"
-#include "fixed_window.h"
 #include "frm_main.h"
 #include "live_shape.h"
 #include "module1.h"
@@ -9,7 +8,6 @@
 #include "typed_number.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,12 +40,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 
 } // namespace
 
-FrmSize::FrmSize(Module1& module) : module_(module) {
+FrmSize::FrmSize(Module1& module)
+    : ToolDialog(QStringLiteral("サイズを指定して変更"), 4230, 1245), module_(module) {
     setObjectName(QStringLiteral("frmSize"));
-    setWindowTitle(QStringLiteral("サイズを指定して変更"));
-    setWindowFlags(Qt::Dialog | kFixedBorder);
-    setModal(true);
-    setFixedSize(TwipsToPixels(4230), TwipsToPixels(1245));
 
     auto* validator = new TypedLengthLimit(this);
     auto makeBox = [&](const char* name, QRect place) {
@@ -109,22 +104,13 @@ bool FrmSize::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == txtHeight || watched == txtWidth)) {
         static_cast<QLineEdit*>(watched)->clear();
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void FrmSize::keyPressEvent(QKeyEvent* event) {
-    // No cancel button: Esc does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    return ToolDialog::eventFilter(watched, event);
 }
 
 void FrmSize::closeEvent(QCloseEvent* event) {
     // Closing from the title bar unloads the dialog: its next use starts on txtHeight.
     txtHeight->setFocus();
-    QDialog::closeEvent(event);
+    ToolDialog::closeEvent(event);
     event->accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "tool_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ namespace morva {
 class Module1;
 
 // The size dialog: sets the live shape's height and width to typed values in 500..5000.
-class FrmSize final : public QDialog {
+class FrmSize final : public ToolDialog {
     Q_OBJECT
 
 public:
@@ -28,7 +28,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
