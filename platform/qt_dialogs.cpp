@@ -46,8 +46,7 @@ ButtonSet ButtonsOf(MessageButtons buttons) {
     return {{QMessageBox::Ok, QMessageBox::NoButton, QMessageBox::NoButton}, 1};
 }
 
-} // namespace
-
+// "description|pattern" as Qt writes a name filter: "description (pattern)".
 QString QtNameFilter(const QString& filter) {
     const qsizetype bar = filter.indexOf(QLatin1Char('|'));
     if (bar < 0) {
@@ -56,7 +55,7 @@ QString QtNameFilter(const QString& filter) {
     return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
 }
 
-QMessageBox* QtDialogs::BuildMessageBox(const MessageBoxRequest& request) {
+QMessageBox* BuildMessageBox(const MessageBoxRequest& request) {
     auto* box = new QMessageBox(ModalParent());
     box->setIcon(ToQtIcon(request.icon));
     box->setWindowTitle(request.title);
@@ -74,6 +73,8 @@ QMessageBox* QtDialogs::BuildMessageBox(const MessageBoxRequest& request) {
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
+
+} // namespace
 
 MessageAnswer QtDialogs::ShowMessage(const MessageBoxRequest& request) {
     std::unique_ptr<QMessageBox> box(BuildMessageBox(request));

@@ -36,11 +36,6 @@ public:
     // Runs while a box is up, as a user acting in between would (optional).
     std::function<void()> whileShown;
 
-    void Clear() {
-        messages.clear();
-        inputs.clear();
-        fileDialogs.clear();
-    }
     QStringList MessageTexts() const {
         QStringList texts;
         for (const MessageBoxRequest& m : messages) {
