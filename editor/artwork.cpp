@@ -1,9 +1,11 @@
-#include "artwork.h"
+#include "editor/artwork.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
 
-static void InitEditorResources() { Q_INIT_RESOURCE(editor); }
+static void InitEditorResources() {
+    Q_INIT_RESOURCE(editor);
+}
 
 namespace morva {
 
@@ -47,9 +49,13 @@ QIcon IconOf(const QString& file) {
 
 } // namespace
 
-QIcon ApplicationIcon() { return IconOf(QStringLiteral(":/editor/app_icon.svg")); }
+QIcon ApplicationIcon() {
+    return IconOf(QStringLiteral(":/editor/app_icon.svg"));
+}
 
-QIcon ToolIcon(int index) { return IconOf(ToolFile(index)); }
+QIcon ToolIcon(int index) {
+    return IconOf(ToolFile(index));
+}
 
 QPixmap ToolPixmap(int index, qreal devicePixelRatio) {
     return Render(ToolFile(index), 32, devicePixelRatio > 0 ? devicePixelRatio : 1.0);

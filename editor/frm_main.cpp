@@ -1,13 +1,13 @@
-#include "frm_main.h"
+#include "editor/frm_main.h"
 
-#include "artwork.h"
-#include "fixed_window.h"
-#include "frm_select_shape.h"
-#include "frm_size.h"
-#include "module1.h"
-#include "shape_widget.h"
-#include "twips.h"
-#include "typed_number.h"
+#include "editor/artwork.h"
+#include "editor/frm_select_shape.h"
+#include "editor/frm_size.h"
+#include "editor/module1.h"
+#include "editor/shape_widget.h"
+#include "platform/fixed_window.h"
+#include "platform/twips.h"
+#include "platform/typed_number.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
-
 #include <cmath>
 #include <limits>
 
@@ -97,10 +96,10 @@ constexpr MenuRow kMenu[] = {
 };
 
 constexpr float kResizeStep = 240;
-constexpr float kEnlargeLimit = 5000;
-constexpr float kShrinkLimit = 500;
 
-QString Text(const char16_t* literal) { return QString::fromUtf16(literal); }
+QString Text(const char16_t* literal) {
+    return QString::fromUtf16(literal);
+}
 
 } // namespace
 
@@ -170,8 +169,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     BuildMenus();
 
     const int menuHeight = menuBar()->sizeHint().height();
-    const QRect clientOnScreen = TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth,
-                                           kClientHeight);
+    const QRect clientOnScreen =
+        TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth, kClientHeight);
     setFixedSize(clientOnScreen.width(), clientOnScreen.height() + menuHeight);
     // The client area below the menu bar lands at its place on the screen.
     setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight, clientOnScreen.width(),
@@ -192,8 +191,8 @@ void FrmMain::BuildMenus() {
         const bool hasChildren = i + 1 < rows && kMenu[i + 1].level > row.level;
         QAction* action = nullptr;
         if (hasChildren) {
-            QMenu* menu = row.level == 1 ? bar->addMenu(caption)
-                                         : parents[row.level - 1]->addMenu(caption);
+            QMenu* menu =
+                row.level == 1 ? bar->addMenu(caption) : parents[row.level - 1]->addMenu(caption);
             menu->setObjectName(name);
             parents[row.level] = menu;
             action = menu->menuAction();
@@ -225,13 +224,21 @@ void FrmMain::BuildMenus() {
     // here and routed by the file, step-editing and about windows' own code.
 }
 
-LiveShape& FrmMain::ShpMain() { return *shpMain; }
+LiveShape& FrmMain::ShpMain() {
+    return *shpMain;
+}
 
-void FrmMain::SetStatusText(const QString& text) { statusText_->setText(text); }
+void FrmMain::SetStatusText(const QString& text) {
+    statusText_->setText(text);
+}
 
-QString FrmMain::StatusText() const { return statusText_->text(); }
+QString FrmMain::StatusText() const {
+    return statusText_->text();
+}
 
-int FrmMain::SelectedTool() const { return optControl->checkedId(); }
+int FrmMain::SelectedTool() const {
+    return optControl->checkedId();
+}
 
 void FrmMain::MoveToStep(std::int32_t target) {
     StepStore& store = module_.Store();
@@ -270,15 +277,13 @@ void FrmMain::GoToStep() {
                            QStringLiteral("\r\n\r\n") + Text(u"最小ステップ：1　最大ステップ：") +
                            QString::number(store.StepCount());
     const QString typed = module_.Boxes().InputBox(prompt);
-    // Halves to even under the default rounding mode.
-    const double rounded = std::nearbyint(LeadingNumber(typed));
     // A number beyond the 32-bit range names no step; it is let go like an empty answer.
-    if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
-          rounded <= std::numeric_limits<std::int32_t>::max())) {
+    const std::optional<std::int32_t> rounded = RoundHalfEvenToInt32(LeadingNumber(typed));
+    if (!rounded) {
         module_.ShowStepStatus();
         return;
     }
-    const auto n = static_cast<std::int32_t>(rounded);
+    const std::int32_t n = *rounded;
     if (n >= 1 && n <= store.StepCount()) {
         MoveToStep(n);
         return;
@@ -293,7 +298,7 @@ void FrmMain::GoToStep() {
 void FrmMain::Enlarge() {
     const float height = shpMain->Height() + kResizeStep;
     const float width = shpMain->Width() + kResizeStep;
-    if (height >= kEnlargeLimit || width >= kEnlargeLimit) {
+    if (height >= kSizeMax || width >= kSizeMax) {
         module_.Boxes().Message(Text(u"これ以上拡大できません。"), MessageIcon::Information);
         return;
     }
@@ -304,7 +309,7 @@ void FrmMain::Enlarge() {
 void FrmMain::Shrink() {
     const float height = shpMain->Height() - kResizeStep;
     const float width = shpMain->Width() - kResizeStep;
-    if (height <= kShrinkLimit || width <= kShrinkLimit) {
+    if (height <= kSizeMin || width <= kSizeMin) {
         module_.Boxes().Message(Text(u"これ以上縮小できません。"), MessageIcon::Information);
         return;
     }
@@ -350,7 +355,9 @@ void FrmMain::Frame1_MouseMove(float x, float y) {
     shpMain->SetTop(y - shpMain->Height() / 2);
 }
 
-void FrmMain::optControl_Click(int index) { UpdatePlayAreaCursor(index); }
+void FrmMain::optControl_Click(int index) {
+    UpdatePlayAreaCursor(index);
+}
 
 void FrmMain::UpdatePlayAreaCursor(int index) {
     // The hot spot is the picture's centre: the point the tool acts on.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "common_dialog.h"
+#include "platform/common_dialog.h"
 
 #include <QMainWindow>
-
 #include <cstdint>
 
 class QAction;

@@ -1,10 +1,10 @@
-#include "frm_select_shape.h"
+#include "editor/frm_select_shape.h"
 
-#include "fit_label.h"
-#include "frm_main.h"
-#include "live_shape.h"
-#include "module1.h"
-#include "twips.h"
+#include "editor/fit_label.h"
+#include "editor/frm_main.h"
+#include "editor/module1.h"
+#include "platform/twips.h"
+#include "problem/live_shape.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool_dialog.h"
+#include "editor/tool_dialog.h"
 
 class QLabel;
 class QListWidget;

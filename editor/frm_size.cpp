@@ -1,11 +1,11 @@
-#include "frm_size.h"
+#include "editor/frm_size.h"
 
-#include "fit_label.h"
-#include "frm_main.h"
-#include "live_shape.h"
-#include "module1.h"
-#include "twips.h"
-#include "typed_number.h"
+#include "editor/fit_label.h"
+#include "editor/frm_main.h"
+#include "editor/module1.h"
+#include "platform/twips.h"
+#include "platform/typed_number.h"
+#include "problem/live_shape.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -16,9 +16,6 @@
 namespace morva {
 
 namespace {
-
-constexpr double kSmallest = 500;
-constexpr double kLargest = 5000;
 
 // At most four characters may be typed. Unlike a maximum length, this leaves a longer
 // text put in by the size tool whole, so that a width of 12345 is refused, not cut to 1234.
@@ -65,10 +62,13 @@ FrmSize::FrmSize(Module1& module)
     setTabOrder(txtHeight, txtWidth);
     setTabOrder(txtWidth, cmdClose);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("変更後のサイズを指定してください。(500 ～ 5000)"),
-                       TwipsRect(120, 120, 3780, 180).topLeft());
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("縦幅："), TwipsRect(120, 525, 450, 180).topLeft());
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："), TwipsRect(120, 885, 450, 180).topLeft());
+    Label1 =
+        MakeLabel(this, "Label1", QStringLiteral("変更後のサイズを指定してください。(500 ～ 5000)"),
+                  TwipsRect(120, 120, 3780, 180).topLeft());
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("縦幅："),
+                       TwipsRect(120, 525, 450, 180).topLeft());
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："),
+                       TwipsRect(120, 885, 450, 180).topLeft());
 
     FitLabel(Label1, width() - 2 * Label1->x());
     txtHeight->setFocus();
@@ -83,12 +83,12 @@ void FrmSize::cmdClose_Click() {
         box->clear();
     };
     const double height = LeadingNumber(txtHeight->text());
-    if (!(height >= kSmallest && height <= kLargest)) {
+    if (!(height >= kSizeMin && height <= kSizeMax)) {
         refuse(QStringLiteral("500から5000の間で縦幅を指定してください。"), txtHeight);
         return;
     }
     const double width = LeadingNumber(txtWidth->text());
-    if (!(width >= kSmallest && width <= kLargest)) {
+    if (!(width >= kSizeMin && width <= kSizeMax)) {
         refuse(QStringLiteral("500から5000の間で横幅を指定してください。"), txtWidth);
         return;
     }

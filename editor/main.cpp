@@ -1,17 +1,17 @@
-#include "artwork.h"
-#include "frm_main.h"
-#include "frm_select_shape.h"
-#include "frm_size.h"
-#include "module1.h"
-#include "qt_dialogs.h"
-#include "translations.h"
+#include "editor/artwork.h"
+#include "editor/frm_main.h"
+#include "editor/frm_select_shape.h"
+#include "editor/frm_size.h"
+#include "editor/module1.h"
+#include "platform/qt_dialogs.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(morva::kApplicationTitle);
-    QApplication::setApplicationVersion(QStringLiteral("1.0.10"));
+    QApplication::setApplicationVersion(morva::kApplicationVersion);
     // The editor ends through UnloadAllForms only, never because a window happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
     morva::InstallJapaneseTranslations(app);

@@ -1,8 +1,8 @@
-#include "module1.h"
+#include "editor/module1.h"
 
-#include "frm_main.h"
-#include "frm_select_shape.h"
-#include "frm_size.h"
+#include "editor/frm_main.h"
+#include "editor/frm_select_shape.h"
+#include "editor/frm_size.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +33,9 @@ void Module1::ShowStepStatus() {
                            QStringLiteral("最大ステップ：") + QString::number(store_.StepCount()));
 }
 
-bool Module1::IsUnloaded(const QWidget* window) const { return unloaded_.contains(window); }
+bool Module1::IsUnloaded(const QWidget* window) const {
+    return unloaded_.contains(window);
+}
 
 void Module1::UnloadAllForms() {
     ++unloadDepth_;

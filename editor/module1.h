@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogs.h"
-#include "step_store.h"
+#include "editor/app_info.h"
+#include "platform/dialogs.h"
+#include "problem/step_store.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -16,8 +16,6 @@ namespace morva {
 class FrmMain;
 class FrmSelectShape;
 class FrmSize;
-
-inline const QString kApplicationTitle = QStringLiteral("MORVA Editor");
 
 // The editor's shared routines and its one problem in memory. main makes one and hands it
 // to every window; each window registers itself here when it is made.

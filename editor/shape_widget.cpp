@@ -1,12 +1,11 @@
-#include "shape_widget.h"
+#include "editor/shape_widget.h"
 
-#include "step_record.h"
-#include "twips.h"
+#include "platform/twips.h"
+#include "problem/step_record.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,9 @@ namespace {
 // Far enough outside any play area to look unbounded, near enough for the rasteriser.
 constexpr double kFarPixels = 100000.0;
 
-double ClampPixels(double v) { return std::clamp(v, -kFarPixels, kFarPixels); }
+double ClampPixels(double v) {
+    return std::clamp(v, -kFarPixels, kFarPixels);
+}
 
 } // namespace
 
@@ -75,9 +76,7 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
         return;
     }
     const auto kind = static_cast<ShapeKind>(shape_);
-    const bool square = kind == ShapeKind::Square || kind == ShapeKind::Circle ||
-                        kind == ShapeKind::RoundedSquare;
-    if (square) {
+    if (IsSquareKind(shape_)) {
         const double side = std::min(box.width(), box.height());
         const QPointF centre = box.center();
         box = QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live_shape.h"
+#include "problem/live_shape.h"
 
 #include <QWidget>
 

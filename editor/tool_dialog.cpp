@@ -1,7 +1,7 @@
-#include "tool_dialog.h"
+#include "editor/tool_dialog.h"
 
-#include "fixed_window.h"
-#include "twips.h"
+#include "platform/fixed_window.h"
+#include "platform/twips.h"
 
 #include <QKeyEvent>
 

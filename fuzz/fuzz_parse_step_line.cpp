@@ -1,4 +1,5 @@
-#include "reference_parse.h"
+#include "fuzz/fuzz_entry.h"
+#include "support/reference_parse.h"
 
 #include <cstdlib>
 

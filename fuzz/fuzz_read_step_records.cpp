@@ -1,9 +1,9 @@
 // Any bytes as a problem file: the reader never crashes, and whatever it accepts writes
 // back and reads again as the same records.
-#include "problem_file.h"
+#include "fuzz/fuzz_entry.h"
+#include "problem/problem_file.h"
 
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -11,7 +11,9 @@
 namespace {
 
 QString TempPath(const char* tag) {
-    return QStringLiteral("/tmp/morva-fuzz-%1-%2.csv").arg(QString::fromLatin1(tag)).arg(::getpid());
+    return QStringLiteral("/tmp/morva-fuzz-%1-%2.csv")
+        .arg(QString::fromLatin1(tag))
+        .arg(::getpid());
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-#include "frm_main.h"
+#include "maker/frm_main.h"
 
-#include "fixed_window.h"
-#include "generator.h"
-#include "problem_file.h"
-#include "twips.h"
-#include "typed_number.h"
+#include "maker/app_info.h"
+#include "maker/generator.h"
+#include "platform/fixed_window.h"
+#include "platform/twips.h"
+#include "platform/typed_number.h"
+#include "platform/wait_cursor.h"
+#include "problem/problem_file.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -17,54 +19,41 @@ namespace morva {
 
 namespace {
 
-// Layout in twips: left, top, width, height (children relative to their frame).
+// Layout in twips (children relative to their frame).
 constexpr int kClientWidth = 2565;
 constexpr int kClientHeight = 1485;
-constexpr int kFrame2[] = {120, 120, 2295, 615};
-constexpr int kTxtStep[] = {120, 240, 1455, 270};
-constexpr int kLblStepLeft = 1680;
-constexpr int kLblStepTop = 285;
-constexpr int kCmdMake[] = {120, 840, 2295, 495};
+constexpr TwipsPlace kFrame2{120, 120, 2295, 615};
+constexpr TwipsPlace kTxtStep{120, 240, 1455, 270};
+constexpr TwipsPlace kLblStep{1680, 285, 0, 0};
+constexpr TwipsPlace kCmdMake{120, 840, 2295, 495};
 
 constexpr int kSaveFlags =
     CommonDialog::kOverwritePrompt + CommonDialog::kHideReadOnly + CommonDialog::kFileMustExist;
 
-QRect Place(const int (&box)[4]) { return TwipsRect(box[0], box[1], box[2], box[3]); }
-
-// The wait cursor for as long as a long piece of work runs, whichever way it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 frmMain::frmMain(RandomSource& random, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | kFixedBorder),
-      random_(random), dialogs_(dialogs) {
+    : QWidget(parent, Qt::Window | kFixedBorder), random_(random), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("MORVA Maker"));
+    setWindowTitle(kMakerTitle);
     setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
 
     Frame2 = new QGroupBox(QStringLiteral("ステップ数"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(Place(kFrame2));
+    Frame2->setGeometry(kFrame2.Pixels());
 
     txtStep = new QLineEdit(Frame2);
     txtStep->setObjectName(QStringLiteral("txtStep"));
-    txtStep->setGeometry(Place(kTxtStep));
+    txtStep->setGeometry(kTxtStep.Pixels());
 
     lblStep = new QLabel(QStringLiteral("STEP"), Frame2);
     lblStep->setObjectName(QStringLiteral("lblStep"));
-    lblStep->move(TwipsToPixels(kLblStepLeft), TwipsToPixels(kLblStepTop));
+    lblStep->move(kLblStep.TopLeft());
     lblStep->adjustSize();
 
     cmdMake = new QPushButton(QStringLiteral("MORVAデータを作成"), this);
     cmdMake->setObjectName(QStringLiteral("cmdMake"));
-    cmdMake->setGeometry(Place(kCmdMake));
+    cmdMake->setGeometry(kCmdMake.Pixels());
     cmdMake->setDefault(true);
     connect(cmdMake, &QPushButton::clicked, this, &frmMain::cmdMake_Click);
 
@@ -137,6 +126,8 @@ void frmMain::MakeProblem() {
                      MessageIcon::Information, MessageButtons::Ok);
 }
 
-void frmMain::FailurePath() { txtStep->clear(); }
+void frmMain::FailurePath() {
+    txtStep->clear();
+}
 
 } // namespace morva

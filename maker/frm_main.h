@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common_dialog.h"
-#include "dialogs.h"
-#include "random_source.h"
+#include "maker/random_source.h"
+#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 
 #include <QWidget>
 

@@ -1,4 +1,6 @@
-#include "generator.h"
+#include "maker/generator.h"
+
+#include "problem/rounding.h"
 
 #include <cmath>
 #include <fstream>
@@ -61,7 +63,7 @@ bool DrawStep(RandomSource& random, StepRecord& step) {
     random.Reseed();
     // Rounding u * 5 gives 0..5 with the ends half as likely; 2 (Oval) is taken as Square,
     // which leaves 10/40/0/20/20/10 %.
-    std::int32_t kind = static_cast<std::int32_t>(std::nearbyint(random.Next() * 5.0));
+    std::int32_t kind = *RoundHalfEvenToInt32(random.Next() * 5.0);
     if (kind == static_cast<std::int32_t>(ShapeKind::Oval)) {
         kind = static_cast<std::int32_t>(ShapeKind::Square);
     }
@@ -108,12 +110,6 @@ bool RepairSpan(RandomSource& random, std::int32_t& size, std::int32_t& position
     }
 }
 
-bool IsSquareKind(std::int32_t kind) {
-    return kind == static_cast<std::int32_t>(ShapeKind::Square) ||
-           kind == static_cast<std::int32_t>(ShapeKind::Circle) ||
-           kind == static_cast<std::int32_t>(ShapeKind::RoundedSquare);
-}
-
 } // namespace
 
 std::optional<std::int32_t> MakeShape(RandomSource& random, std::int32_t RndMax,
@@ -121,7 +117,7 @@ std::optional<std::int32_t> MakeShape(RandomSource& random, std::int32_t RndMax,
     random.Reseed();
     const double u = random.Next();
     // |u * RndMax| < 2^31, so the rounded value always fits; only the offset can overflow.
-    const auto drawn = static_cast<std::int32_t>(std::nearbyint(u * static_cast<double>(RndMax)));
+    const auto drawn = *RoundHalfEvenToInt32(u * static_cast<double>(RndMax));
     return Sum(drawn, RndMin);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "random_source.h"
-#include "step_record.h"
+#include "maker/random_source.h"
+#include "problem/step_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +11,7 @@
 namespace morva {
 
 // The draw limits: every size and position is MakeShape(kRndMax, minimum).
-inline constexpr std::int32_t kRndMax = 5000;
-inline constexpr std::int32_t kSizeMin = 500;
+inline constexpr std::int32_t kRndMax = kSizeMax;
 inline constexpr std::int32_t kLeftMin = 120;
 inline constexpr std::int32_t kTopMin = 240;
 // A step must end strictly before this, across and down, once repaired.

@@ -1,7 +1,8 @@
-#include "frm_main.h"
-#include "qt_dialogs.h"
-#include "random_source.h"
-#include "translations.h"
+#include "maker/app_info.h"
+#include "maker/frm_main.h"
+#include "maker/random_source.h"
+#include "platform/qt_dialogs.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,13 +10,13 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Only the name: a display name would be appended to every dialog's own title.
-    QApplication::setApplicationName(QStringLiteral("MORVA Maker"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
+    QApplication::setApplicationName(morva::kMakerTitle);
+    QApplication::setApplicationVersion(morva::kMakerVersion);
     morva::InstallJapaneseTranslations(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/maker/maker.svg")));
 
     morva::ClockRandomSource random;
-    morva::QtDialogs dialogs(QStringLiteral("MORVA Maker"));
+    morva::QtDialogs dialogs(morva::kMakerTitle);
     morva::frmMain window(random, dialogs);
     window.show();
     return QApplication::exec();

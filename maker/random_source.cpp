@@ -1,4 +1,4 @@
-#include "random_source.h"
+#include "maker/random_source.h"
 
 #include <chrono>
 #include <ctime>
@@ -21,8 +21,7 @@ std::uint64_t ClockNanoseconds() {
 }
 
 std::uint64_t WallNanoseconds() {
-    return static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 // A reading spread over all 64 bits, so the counter's stride never degenerates into the
@@ -38,6 +37,8 @@ std::uint64_t Spread(std::uint64_t x) {
 // Two runs started in the same boot-relative nanosecond are still told apart by the wall clock.
 ClockRandomSource::ClockRandomSource() : generator_(WallNanoseconds()) {}
 
-void ClockRandomSource::Reseed() { generator_.Add(Spread(ClockNanoseconds())); }
+void ClockRandomSource::Reseed() {
+    generator_.Add(Spread(ClockNanoseconds()));
+}
 
 } // namespace morva

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QString>
 
@@ -27,8 +27,5 @@ public:
 private:
     bool Show(Dialogs& dialogs, FileDialogMode mode);
 };
-
-// The one file type both programs offer.
-inline const QString kProblemFileFilter = QStringLiteral("MORVAｾｰﾌﾞﾃﾞｰﾀ|*.csv");
 
 } // namespace morva

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 namespace morva {
@@ -23,9 +22,9 @@ enum class FileDialogMode { Open, Save };
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::Open;
     QString title;
-    QString filter;          // "description|pattern", e.g. "Data|*.csv"
+    QString filter; // "description|pattern", e.g. "Data|*.csv"
     bool confirmOverwrite = false;
-    QString fileName;        // offered in the name box
+    QString fileName; // offered in the name box
 };
 
 // The modal boxes of the desktop, behind one seam so that tests can script the answers.

@@ -1,18 +1,19 @@
-#include "qt_dialogs.h"
+#include "platform/qt_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <memory>
 
 namespace morva {
 
 namespace {
 
-QWidget* ModalParent() { return QApplication::activeWindow(); }
+QWidget* ModalParent() {
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {

@@ -1,7 +1,8 @@
-#include "typed_number.h"
+#include "platform/typed_number.h"
+
+#include "problem/rounding.h"
 
 #include <QString>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,7 +17,9 @@ bool IsBlank(QChar c) {
            c == QLatin1Char('\r') || c == QChar(0x3000);
 }
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Scans a number from the start of text into plain ASCII for from_chars. skipInnerBlanks
 // lets blanks stand anywhere inside, as typed numbers allow. Returns the count of
@@ -126,12 +129,7 @@ std::optional<std::int32_t> WholeNumberToInt32(QStringView text) {
     if (used != text.size()) {
         return std::nullopt;
     }
-    const double rounded = std::nearbyint(ToDouble(ascii));
-    if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
-          rounded <= std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(rounded);
+    return RoundHalfEvenToInt32(ToDouble(ascii));
 }
 
 QString ShortestDecimal(float value) {

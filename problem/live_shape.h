@@ -1,5 +1,7 @@
 #pragma once
 
+#include "problem/rounding.h"
+
 #include <cstdint>
 
 namespace morva {
@@ -47,11 +49,7 @@ private:
 };
 
 // Applied in the order Top, Left, Height, Width, Shape.
-void NewProblemShape(LiveShape& shape);   // 500 x 500 square at 120, 240
-void BlankStepShape(LiveShape& shape);    // 675 x 675 square at 120, 240
-
-// Nearest integer, halves to even (662.5 -> 662, 663.5 -> 664, -0.5 -> 0).
-// NaN gives 0 and values beyond the 32-bit range saturate, so a commit never misbehaves.
-std::int32_t RoundHalfEven(double value);
+void NewProblemShape(LiveShape& shape); // 500 x 500 square at 120, 240
+void BlankStepShape(LiveShape& shape);  // 675 x 675 square at 120, 240
 
 } // namespace morva

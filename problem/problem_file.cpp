@@ -1,10 +1,8 @@
-#include "problem_file.h"
+#include "problem/problem_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
-
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -150,8 +148,8 @@ public:
     template <typename OnLine> static bool Run(int fd, OnLine&& onLine) {
         constexpr std::size_t kChunk = 1 << 20;
         std::unique_ptr<char[]> buffer(new char[kChunk]);
-        std::string carry;  // a line that runs past the end of a chunk
-        bool skipLf = false; // the previous chunk ended in CR
+        std::string carry;    // a line that runs past the end of a chunk
+        bool skipLf = false;  // the previous chunk ended in CR
         bool pending = false; // characters have been seen since the last line end
         for (;;) {
             const ssize_t n = ::read(fd, buffer.get(), kChunk);
@@ -342,7 +340,8 @@ bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) 
             *out++ = '\r';
             *out++ = '\n';
             if (out >= flushAt) {
-                if (!WriteAll(fd.get(), buffer.get(), static_cast<std::size_t>(out - buffer.get()))) {
+                if (!WriteAll(fd.get(), buffer.get(),
+                              static_cast<std::size_t>(out - buffer.get()))) {
                     ok = false;
                     break;
                 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "step_record.h"
+#include "problem/step_record.h"
 
 #include <QString>
-
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +13,11 @@ namespace morva {
 
 // The problem file: ASCII, CR LF after every line, the header, then one line a step with
 // the columns kind, height, width, left, top (left before top, unlike StepRecord).
-inline constexpr std::string_view kProblemHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
+inline constexpr std::string_view kProblemHeader =
+    "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
+
+// The one file type both programs offer in their file dialogs: "description|pattern".
+inline const QString kProblemFileFilter = QStringLiteral("MORVAｾｰﾌﾞﾃﾞｰﾀ|*.csv");
 
 // Kind, height, width, left and top in plain decimal, joined by commas; no line end.
 std::string FormatStepLine(const StepRecord& record);

@@ -17,6 +17,17 @@ enum class ShapeKind : std::int16_t {
 inline constexpr std::int32_t kFirstShapeKind = 0;
 inline constexpr std::int32_t kLastShapeKind = 5;
 
+// The kinds drawn with equal sides, whatever the stored width.
+inline constexpr bool IsSquareKind(std::int32_t kind) {
+    return kind == static_cast<std::int32_t>(ShapeKind::Square) ||
+           kind == static_cast<std::int32_t>(ShapeKind::Circle) ||
+           kind == static_cast<std::int32_t>(ShapeKind::RoundedSquare);
+}
+
+// The sizes a user may give a shape and the maker draws, in twips.
+inline constexpr std::int32_t kSizeMin = 500;
+inline constexpr std::int32_t kSizeMax = 5000;
+
 // One step: sizes and positions in twips from the play area's top-left corner.
 struct StepRecord {
     std::int32_t Kind = 0;

@@ -1,4 +1,4 @@
-#include "step_store.h"
+#include "problem/step_store.h"
 
 #include <cassert>
 #include <cmath>
@@ -18,24 +18,11 @@ void ApplyPreset(LiveShape& shape, float side) {
 
 } // namespace
 
-void NewProblemShape(LiveShape& shape) { ApplyPreset(shape, 500); }
-void BlankStepShape(LiveShape& shape) { ApplyPreset(shape, 675); }
-
-std::int32_t RoundHalfEven(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    // nearbyint follows the default rounding mode, which is to nearest, ties to even.
-    const double rounded = std::nearbyint(value);
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    if (rounded <= lo) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    if (rounded >= hi) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(rounded);
+void NewProblemShape(LiveShape& shape) {
+    ApplyPreset(shape, 500);
+}
+void BlankStepShape(LiveShape& shape) {
+    ApplyPreset(shape, 675);
 }
 
 const StepRecord& StepStore::Record(std::int32_t step) const {
@@ -60,7 +47,9 @@ void StepStore::ReplaceSteps(std::vector<StepRecord> records) {
     current_ = StepCount();
 }
 
-void StepStore::AppendStep() { records_.emplace_back(); }
+void StepStore::AppendStep() {
+    records_.emplace_back();
+}
 
 void StepStore::RemoveStep() {
     assert(StepCount() >= 2);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "live_shape.h"
-#include "step_record.h"
+#include "problem/live_shape.h"
+#include "problem/step_record.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,10 +25,10 @@ public:
     const StepRecord& Record(std::int32_t step) const;
     std::span<const StepRecord> Records() const { return records_; }
 
-    void ResetStore();                               // one zeroed step, standing on it
+    void ResetStore();                                  // one zeroed step, standing on it
     void ReplaceSteps(std::vector<StepRecord> records); // non-empty; stands on the last step
-    void AppendStep();                               // a zeroed record after the last
-    void RemoveStep();                               // drops the current step's record
+    void AppendStep();                                  // a zeroed record after the last
+    void RemoveStep();                                  // drops the current step's record
     void CopyStepRecord(std::int32_t source, std::int32_t target);
 
     void CommitLiveShape(const LiveShape& shape);

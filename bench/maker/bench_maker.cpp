@@ -3,12 +3,11 @@
 // a source that never reads the clock; then the wall time of a whole run, generation and
 // write, as the maker's button does it.
 //   bench_maker [steps] [folder]
-#include "generator.h"
-#include "problem_file.h"
-#include "random_source.h"
+#include "maker/generator.h"
+#include "maker/random_source.h"
+#include "problem/problem_file.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,8 +23,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // The best of a few runs, in seconds; nullopt if a run fails.
-template <typename MakeSource>
-double BestOf(int runs, std::int32_t steps, MakeSource makeSource) {
+template <typename MakeSource> double BestOf(int runs, std::int32_t steps, MakeSource makeSource) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         auto source = makeSource();

@@ -3,11 +3,10 @@
 // through the same file (write(2) of a ready buffer, read(2) into a buffer). The reader's
 // memory is given as bytes a step beside the 20 bytes a record itself takes.
 //   bench_problem_file [steps] [folder]
-#include "problem_file.h"
+#include "problem/problem_file.h"
 
 #include <QFile>
 #include <QString>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +55,8 @@ int main(int argc, char** argv) {
     records.reserve(static_cast<std::size_t>(steps));
     for (long i = 0; i < steps; ++i) {
         const int k = static_cast<int>(i);
-        records.push_back(StepRecord{k % 6, 500 + k % 5000, 500 + (k * 7) % 5000, 240 + k % 5000, 120 + (k * 3) % 5000});
+        records.push_back(StepRecord{k % 6, 500 + k % 5000, 500 + (k * 7) % 5000, 240 + k % 5000,
+                                     120 + (k * 3) % 5000});
     }
 
     auto t = std::chrono::steady_clock::now();
@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
                 write * perStep, rawWrite * perStep, write / rawWrite);
     std::printf("read   %7.1f ns/step   baseline (raw read)  %7.1f ns/step   ratio %.2f\n",
                 readTime * perStep, rawRead * perStep, readTime / rawRead);
-    const double bytesPerStep = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(steps);
-    std::printf("read peak memory %.1f bytes/step   baseline (one record) 20 bytes/step   ratio %.2f\n",
-                bytesPerStep, bytesPerStep / 20.0);
+    const double bytesPerStep =
+        static_cast<double>(peak - before) * 1024.0 / static_cast<double>(steps);
+    std::printf(
+        "read peak memory %.1f bytes/step   baseline (one record) 20 bytes/step   ratio %.2f\n",
+        bytesPerStep, bytesPerStep / 20.0);
     return 0;
 }

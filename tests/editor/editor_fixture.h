@@ -1,11 +1,11 @@
 #pragma once
 
-#include "frm_main.h"
-#include "frm_select_shape.h"
-#include "frm_size.h"
-#include "module1.h"
-#include "scripted_dialogs.h"
-#include "step_record.h"
+#include "editor/frm_main.h"
+#include "editor/frm_select_shape.h"
+#include "editor/frm_size.h"
+#include "editor/module1.h"
+#include "problem/step_record.h"
+#include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 #include <memory>
 
@@ -38,8 +37,7 @@ struct Editor {
     LiveShape& Shape() { return frmMain.ShpMain(); }
     StepStore& Store() { return module.Store(); }
 
-    template <typename T = QWidget>
-    T* Find(const char* name) {
+    template <typename T = QWidget> T* Find(const char* name) {
         return frmMain.findChild<T*>(QString::fromLatin1(name));
     }
     QGroupBox* Frame1() { return Find<QGroupBox>("Frame1"); }
@@ -86,7 +84,8 @@ struct Editor {
 // Runs trigger, which opens a modal window; act then works on that window from inside its
 // event loop. Whatever act does, the window is closed afterwards so a fault cannot hang the
 // test. Returns whether act left the window open.
-inline bool RunModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act) {
+inline bool RunModal(const std::function<void()>& trigger,
+                     const std::function<void(QWidget*)>& act) {
     bool leftOpen = false;
     bool seen = false;
     QTimer timer;

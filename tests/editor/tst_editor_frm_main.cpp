@@ -1,5 +1,5 @@
-#include "artwork.h"
-#include "editor_fixture.h"
+#include "editor/artwork.h"
+#include "tests/editor/editor_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+
+using namespace Qt::StringLiterals;
 
 using namespace morva;
 
@@ -65,12 +67,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("Frame1") << u"Frame1"_qs << u"プレイエリア"_qs << QRect(8, 8, 433, 433);
-        QTest::newRow("Frame2") << u"Frame2"_qs << u"ステップ"_qs << QRect(8, 448, 97, 81);
-        QTest::newRow("cmdBackStep") << u"cmdBackStep"_qs << u"前のステップ"_qs << QRect(8, 16, 81, 25);
-        QTest::newRow("cmdNextStep") << u"cmdNextStep"_qs << u"次のステップ"_qs << QRect(8, 48, 81, 25);
-        QTest::newRow("Frame3") << u"Frame3"_qs << u"クリック時の動作"_qs << QRect(112, 448, 329, 81);
-        QTest::newRow("StatusBar1") << u"StatusBar1"_qs << QString() << QRect(0, 537, 452, 25);
+        QTest::newRow("Frame1") << u"Frame1"_s << u"プレイエリア"_s << QRect(8, 8, 433, 433);
+        QTest::newRow("Frame2") << u"Frame2"_s << u"ステップ"_s << QRect(8, 448, 97, 81);
+        QTest::newRow("cmdBackStep")
+            << u"cmdBackStep"_s << u"前のステップ"_s << QRect(8, 16, 81, 25);
+        QTest::newRow("cmdNextStep")
+            << u"cmdNextStep"_s << u"次のステップ"_s << QRect(8, 48, 81, 25);
+        QTest::newRow("Frame3") << u"Frame3"_s << u"クリック時の動作"_s << QRect(112, 448, 329, 81);
+        QTest::newRow("StatusBar1") << u"StatusBar1"_s << QString() << QRect(0, 537, 452, 25);
     }
     void controlsStandAtTheirPlaces() {
         QFETCH(QString, name);
@@ -90,16 +94,16 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("0") << 0 << u"図形変更"_qs << QRect(8, 16, 57, 57);
-        QTest::newRow("2") << 2 << u"拡大"_qs << QRect(64, 16, 57, 57);
-        QTest::newRow("3") << 3 << u"縮小"_qs << QRect(120, 16, 57, 57);
-        QTest::newRow("4") << 4 << u"サイズを指定して変更"_qs << QRect(176, 16, 145, 57);
+        QTest::newRow("0") << 0 << u"図形変更"_s << QRect(8, 16, 57, 57);
+        QTest::newRow("2") << 2 << u"拡大"_s << QRect(64, 16, 57, 57);
+        QTest::newRow("3") << 3 << u"縮小"_s << QRect(120, 16, 57, 57);
+        QTest::newRow("4") << 4 << u"サイズを指定して変更"_s << QRect(176, 16, 145, 57);
     }
     void toolsFormOneExclusiveGroup() {
         QFETCH(int, index);
         QFETCH(QString, caption);
         QFETCH(QRect, pixels);
-        QCOMPARE(e->frmMain.findChildren<QAbstractButton*>(u"optControl"_qs).size(), 4);
+        QCOMPARE(e->frmMain.findChildren<QAbstractButton*>(u"optControl"_s).size(), 4);
         QAbstractButton* tool = e->Tool(index);
         QVERIFY(tool != nullptr);
         QCOMPARE(tool->text(), caption);
@@ -123,37 +127,38 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shortcut");
-        auto row = [](const char* name, const char* parent, QString caption, QString shortcut = {}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption
-                                << shortcut;
+        auto row = [](const char* name, const char* parent, QString caption,
+                      QString shortcut = {}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
+                                << caption << shortcut;
         };
-        row("mnuFile", "", u"ファイル(&F)"_qs);
-        row("mnuNew", "mnuFile", u"新規作成(&N)"_qs, u"Ctrl+N"_qs);
-        row("mnuOpen", "mnuFile", u"ファイルを開く(&O)..."_qs, u"Ctrl+O"_qs);
+        row("mnuFile", "", u"ファイル(&F)"_s);
+        row("mnuNew", "mnuFile", u"新規作成(&N)"_s, u"Ctrl+N"_s);
+        row("mnuOpen", "mnuFile", u"ファイルを開く(&O)..."_s, u"Ctrl+O"_s);
         row("mnuFileBar01", "mnuFile", QString());
-        row("mnuSave", "mnuFile", u"上書き保存(&S)"_qs, u"Ctrl+S"_qs);
-        row("mnuSaveAs", "mnuFile", u"名前を付けて保存(&A)..."_qs);
+        row("mnuSave", "mnuFile", u"上書き保存(&S)"_s, u"Ctrl+S"_s);
+        row("mnuSaveAs", "mnuFile", u"名前を付けて保存(&A)..."_s);
         row("mnuFileBar02", "mnuFile", QString());
-        row("mnuTitle", "mnuFile", u"タイトル画面に戻る"_qs);
+        row("mnuTitle", "mnuFile", u"タイトル画面に戻る"_s);
         row("mnuFileBar03", "mnuFile", QString());
-        row("mnuExit", "mnuFile", u"MORVA Editorの終了(&X)"_qs);
-        row("mnuEdit", "", u"編集(&E)"_qs);
-        row("mnuStep", "mnuEdit", u"ステップの移動"_qs);
-        row("mnuFirstStep", "mnuStep", u"最初のステップに移動"_qs);
-        row("mnuEndStep", "mnuStep", u"最後のステップに移動"_qs);
+        row("mnuExit", "mnuFile", u"MORVA Editorの終了(&X)"_s);
+        row("mnuEdit", "", u"編集(&E)"_s);
+        row("mnuStep", "mnuEdit", u"ステップの移動"_s);
+        row("mnuFirstStep", "mnuStep", u"最初のステップに移動"_s);
+        row("mnuEndStep", "mnuStep", u"最後のステップに移動"_s);
         row("mnuEditBar01", "mnuStep", QString());
-        row("mnuBackStep", "mnuStep", u"１つ前のステップに移動"_qs);
-        row("mnuNextStep", "mnuStep", u"１つ後のステップに移動"_qs);
+        row("mnuBackStep", "mnuStep", u"１つ前のステップに移動"_s);
+        row("mnuNextStep", "mnuStep", u"１つ後のステップに移動"_s);
         row("mnuStepBar02", "mnuStep", QString());
-        row("mnuToStep", "mnuStep", u"指定したステップに移動..."_qs);
-        row("mnuStepControl", "mnuEdit", u"ステップの操作"_qs);
-        row("mnuStepCopy", "mnuStepControl", u"ステップのコピー"_qs, u"Ctrl+C"_qs);
-        row("mnuStepPaste", "mnuStepControl", u"ステップの貼り付け"_qs, u"Ctrl+V"_qs);
+        row("mnuToStep", "mnuStep", u"指定したステップに移動..."_s);
+        row("mnuStepControl", "mnuEdit", u"ステップの操作"_s);
+        row("mnuStepCopy", "mnuStepControl", u"ステップのコピー"_s, u"Ctrl+C"_s);
+        row("mnuStepPaste", "mnuStepControl", u"ステップの貼り付け"_s, u"Ctrl+V"_s);
         row("mnuStepBar03", "mnuStepControl", QString());
-        row("mnuStepClear", "mnuStepControl", u"現在のステップをクリア"_qs);
-        row("mnuStepDelete", "mnuStepControl", u"現在のステップの削除"_qs);
-        row("mnuHelp", "", u"ヘルプ(&H)"_qs);
-        row("mnuAbout", "mnuHelp", u"バージョン情報(&A)..."_qs);
+        row("mnuStepClear", "mnuStepControl", u"現在のステップをクリア"_s);
+        row("mnuStepDelete", "mnuStepControl", u"現在のステップの削除"_s);
+        row("mnuHelp", "", u"ヘルプ(&H)"_s);
+        row("mnuAbout", "mnuHelp", u"バージョン情報(&A)..."_s);
     }
     void menuTreeIsComplete() {
         QFETCH(QString, name);
@@ -179,15 +184,16 @@ private slots:
 
     void shortcutsWorkWhereverTheFocusIs_data() {
         QTest::addColumn<QString>("focus");
-        QTest::newRow("cmdBackStep") << u"cmdBackStep"_qs;
-        QTest::newRow("cmdNextStep") << u"cmdNextStep"_qs;
-        QTest::newRow("optControl") << u"optControl"_qs;
-        QTest::newRow("window") << u"frmMain"_qs;
+        QTest::newRow("cmdBackStep") << u"cmdBackStep"_s;
+        QTest::newRow("cmdNextStep") << u"cmdNextStep"_s;
+        QTest::newRow("optControl") << u"optControl"_s;
+        QTest::newRow("window") << u"frmMain"_s;
     }
     void shortcutsWorkWhereverTheFocusIs() {
         QFETCH(QString, focus);
-        QWidget* target = focus == u"frmMain"_qs ? &e->frmMain : e->frmMain.findChild<QWidget*>(focus);
-        if (focus == u"optControl"_qs) {
+        QWidget* target =
+            focus == u"frmMain"_s ? &e->frmMain : e->frmMain.findChild<QWidget*>(focus);
+        if (focus == u"optControl"_s) {
             target = e->Tool(3);
         }
         QVERIFY(target != nullptr);
@@ -197,23 +203,26 @@ private slots:
         const struct {
             const char* action;
             Qt::Key key;
-        } shortcuts[] = {{"mnuNew", Qt::Key_N}, {"mnuOpen", Qt::Key_O}, {"mnuSave", Qt::Key_S},
-                         {"mnuStepCopy", Qt::Key_C}, {"mnuStepPaste", Qt::Key_V}};
+        } shortcuts[] = {{"mnuNew", Qt::Key_N},
+                         {"mnuOpen", Qt::Key_O},
+                         {"mnuSave", Qt::Key_S},
+                         {"mnuStepCopy", Qt::Key_C},
+                         {"mnuStepPaste", Qt::Key_V}};
         for (const auto& s : shortcuts) {
             QSignalSpy triggered(e->Action(s.action), &QAction::triggered);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, s.key,
-                            Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target,
+                            s.key, Qt::ControlModifier);
             QCOMPARE(triggered.size(), 1);
         }
         QVERIFY(e->dialogs.messages.empty());
     }
 
     void statusLineIsNotOverwritten() {
-        QStatusTipEvent tip(u"something else"_qs);
+        QStatusTipEvent tip(u"something else"_s);
         QApplication::sendEvent(e->Frame1(), &tip);
-        e->Find<QStatusBar>("StatusBar1")->showMessage(u"something else"_qs);
+        e->Find<QStatusBar>("StatusBar1")->showMessage(u"something else"_s);
         QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
-        QVERIFY(e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_qs)->isVisible());
+        QVERIFY(e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_s)->isVisible());
     }
 
     void statusLineShowsPlainNumbers() {
@@ -221,7 +230,7 @@ private slots:
             e->frmMain.Next();
         }
         e->frmMain.MoveToStep(10);
-        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：10 / 最大ステップ：12"_qs);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：10 / 最大ステップ：12"_s);
     }
 
     // Enlarge and shrink through a click anywhere in the play area.
@@ -236,7 +245,8 @@ private slots:
         const int left = Qt::LeftButton;
         QTest::newRow("enlarge 4760 reaches the limit")
             << 2 << left << 4760.f << 495.f << 4760.f << 495.f << kCannotEnlarge;
-        QTest::newRow("enlarge 4759") << 2 << left << 4759.f << 495.f << 4999.f << 735.f << QString();
+        QTest::newRow("enlarge 4759")
+            << 2 << left << 4759.f << 495.f << 4999.f << 735.f << QString();
         QTest::newRow("enlarge tests the width too")
             << 2 << left << 495.f << 4760.f << 495.f << 4760.f << kCannotEnlarge;
         QTest::newRow("enlarge 5000 from the size dialog")
@@ -248,9 +258,10 @@ private slots:
         QTest::newRow("shrink 741") << 3 << left << 741.f << 2000.f << 501.f << 1760.f << QString();
         QTest::newRow("shrink tests the width too")
             << 3 << left << 2000.f << 740.f << 2000.f << 740.f << kCannotShrink;
-        QTest::newRow("shrink a new step") << 3 << left << 675.f << 675.f << 675.f << 675.f << kCannotShrink;
-        QTest::newRow("shrink fractional") << 3 << left << 1000.5f << 800.25f << 760.5f << 560.25f
-                                           << QString();
+        QTest::newRow("shrink a new step")
+            << 3 << left << 675.f << 675.f << 675.f << 675.f << kCannotShrink;
+        QTest::newRow("shrink fractional")
+            << 3 << left << 1000.5f << 800.25f << 760.5f << 560.25f << QString();
     }
     void resizeTools() {
         QFETCH(int, tool);
@@ -276,7 +287,7 @@ private slots:
             const MessageBoxRequest& box = e->dialogs.messages.front();
             QCOMPARE(box.icon, MessageIcon::Information);
             QCOMPARE(box.buttons, MessageButtons::Ok);
-            QCOMPARE(box.title, u"MORVA Editor"_qs);
+            QCOMPARE(box.title, u"MORVA Editor"_s);
         }
         // The store is not touched until a commit.
         QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
@@ -349,10 +360,12 @@ private slots:
         QTest::addColumn<float>("top");
         QTest::addColumn<StepRecord>("committed");
         // A new step is 675 wide: its centre is half a twip off the grid.
-        QTest::newRow("play area's corner") << QPoint(0, 0) << -337.5f << -337.5f
-                                            << Rec(1, 675, 675, -338, -338);
-        QTest::newRow("inside") << QPoint(100, 50) << 1162.5f << 412.5f << Rec(1, 675, 675, 412, 1162);
-        QTest::newRow("over the shape") << QPoint(30, 40) << 112.5f << 262.5f << Rec(1, 675, 675, 262, 112);
+        QTest::newRow("play area's corner")
+            << QPoint(0, 0) << -337.5f << -337.5f << Rec(1, 675, 675, -338, -338);
+        QTest::newRow("inside") << QPoint(100, 50) << 1162.5f << 412.5f
+                                << Rec(1, 675, 675, 412, 1162);
+        QTest::newRow("over the shape")
+            << QPoint(30, 40) << 112.5f << 262.5f << Rec(1, 675, 675, 262, 112);
     }
     void dragPutsTheCentreUnderThePointer() {
         QFETCH(QPoint, pointer);
@@ -409,9 +422,9 @@ private slots:
     void backOnTheFirstStepOnlyTellsSo() {
         e->Shape().SetLeft(662.5f);
         QTest::mouseClick(e->Find<QPushButton>("cmdBackStep"), Qt::LeftButton);
-        QCOMPARE(e->dialogs.MessageTexts(), QStringList{u"現在より前のステップは存在しません。"_qs});
+        QCOMPARE(e->dialogs.MessageTexts(), QStringList{u"現在より前のステップは存在しません。"_s});
         QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Information);
-        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_s);
         QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
         QCOMPARE(e->Shape().Left(), 662.5f);
         QCOMPARE(e->Store().CurrentStep(), 1);
@@ -442,8 +455,8 @@ private slots:
         e->ChooseTool(4);
         RunModal([&] { e->ClickPlayArea(); },
                  [&](QWidget*) {
-                     e->frmSize.txtHeight->setText(u"1000"_qs);
-                     e->frmSize.txtWidth->setText(u"2000"_qs);
+                     e->frmSize.txtHeight->setText(u"1000"_s);
+                     e->frmSize.txtWidth->setText(u"2000"_s);
                      QTest::mouseClick(e->frmSize.cmdClose, Qt::LeftButton);
                  });
         e->ChooseTool(2);
@@ -461,23 +474,23 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message");
-        QTest::newRow("3") << u"3"_qs << 3 << QString();
-        QTest::newRow("2.5 to even") << u"2.5"_qs << 2 << QString();
-        QTest::newRow("3.5 to even") << u"3.5"_qs << 4 << QString();
-        QTest::newRow("the current step") << u"5"_qs << 5 << QString();
-        QTest::newRow("0.4") << u"0.4"_qs << 0 << QString();
-        QTest::newRow("0.5") << u"0.5"_qs << 0 << QString();
-        QTest::newRow("-0.5") << u"-0.5"_qs << 0 << QString();
-        QTest::newRow("6") << u"6"_qs << 0 << u"ステップ6は存在しません。"_qs;
-        QTest::newRow("-1") << u"-1"_qs << 0 << u"ステップ-1は存在しません。"_qs;
-        QTest::newRow("1e3") << u"1e3"_qs << 0 << u"ステップ1000は存在しません。"_qs;
-        QTest::newRow("abc") << u"abc"_qs << 0 << QString();
-        QTest::newRow("3abc") << u"3abc"_qs << 3 << QString();
+        QTest::newRow("3") << u"3"_s << 3 << QString();
+        QTest::newRow("2.5 to even") << u"2.5"_s << 2 << QString();
+        QTest::newRow("3.5 to even") << u"3.5"_s << 4 << QString();
+        QTest::newRow("the current step") << u"5"_s << 5 << QString();
+        QTest::newRow("0.4") << u"0.4"_s << 0 << QString();
+        QTest::newRow("0.5") << u"0.5"_s << 0 << QString();
+        QTest::newRow("-0.5") << u"-0.5"_s << 0 << QString();
+        QTest::newRow("6") << u"6"_s << 0 << u"ステップ6は存在しません。"_s;
+        QTest::newRow("-1") << u"-1"_s << 0 << u"ステップ-1は存在しません。"_s;
+        QTest::newRow("1e3") << u"1e3"_s << 0 << u"ステップ1000は存在しません。"_s;
+        QTest::newRow("abc") << u"abc"_s << 0 << QString();
+        QTest::newRow("3abc") << u"3abc"_s << 3 << QString();
         QTest::newRow("empty or Cancel") << QString() << 0 << QString();
-        QTest::newRow("1e20 beyond 32 bits") << u"1e20"_qs << 0 << QString();
-        QTest::newRow("-1e20 beyond 32 bits") << u"-1e20"_qs << 0 << QString();
-        QTest::newRow("2147483648") << u"2147483648"_qs << 0 << QString();
-        QTest::newRow("1e999") << u"1e999"_qs << 0 << QString();
+        QTest::newRow("1e20 beyond 32 bits") << u"1e20"_s << 0 << QString();
+        QTest::newRow("-1e20 beyond 32 bits") << u"-1e20"_s << 0 << QString();
+        QTest::newRow("2147483648") << u"2147483648"_s << 0 << QString();
+        QTest::newRow("1e999") << u"1e999"_s << 0 << QString();
     }
     void goToTypedStep() {
         QFETCH(QString, typed);
@@ -491,9 +504,10 @@ private slots:
         e->Action("mnuToStep")->trigger();
 
         QCOMPARE(e->dialogs.inputs.size(), std::size_t{1});
-        QCOMPARE(e->dialogs.inputs.front().prompt,
-                 u"移動先のステップ数を入力してください。\r\n\r\n最小ステップ：1　最大ステップ：5"_qs);
-        QCOMPARE(e->dialogs.inputs.front().title, u"MORVA Editor"_qs);
+        QCOMPARE(
+            e->dialogs.inputs.front().prompt,
+            u"移動先のステップ数を入力してください。\r\n\r\n最小ステップ：1　最大ステップ：5"_s);
+        QCOMPARE(e->dialogs.inputs.front().title, u"MORVA Editor"_s);
         const bool moved = step != 0;
         QCOMPARE(e->Store().CurrentStep(), moved ? step : 5);
         // Only a move commits the step that was shown.
@@ -506,13 +520,13 @@ private slots:
             QCOMPARE(e->dialogs.MessageTexts(), QStringList{message});
             QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Exclamation);
             QCOMPARE(e->dialogs.messages.front().buttons, MessageButtons::Ok);
-            QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+            QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_s);
         }
     }
 
     void goToRefreshesTheStatusLine() {
-        e->frmMain.SetStatusText(u"stale"_qs);
-        e->dialogs.inputAnswers.push_back(u"9"_qs);
+        e->frmMain.SetStatusText(u"stale"_s);
+        e->dialogs.inputAnswers.push_back(u"9"_s);
         e->frmMain.GoToStep();
         QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
     }
@@ -552,7 +566,6 @@ private slots:
         QCOMPARE(e->module.EndRequests(), 1);
         e->frmMain.removeEventFilter(&counter);
     }
-
 };
 
 QTEST_MAIN(TestFrmMain)

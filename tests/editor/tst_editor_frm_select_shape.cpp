@@ -1,8 +1,10 @@
-#include "editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 using namespace morva;
 
@@ -30,16 +32,16 @@ private slots:
 
     void pickerLayout() {
         FrmSelectShape& d = e->frmSelectShape;
-        QCOMPARE(d.windowTitle(), u"変更後の図形を選択"_qs);
+        QCOMPARE(d.windowTitle(), u"変更後の図形を選択"_s);
         QCOMPARE(d.size(), QSize(294, 129));
-        QCOMPARE(d.Label1->text(), u"どの図形に変更するか選択してください。"_qs);
+        QCOMPARE(d.Label1->text(), u"どの図形に変更するか選択してください。"_s);
         QCOMPARE(d.Label1->pos(), QPoint(8, 8));
         QCOMPARE(d.lstShape->geometry(), QRect(8, 24, 273, 52));
         QCOMPARE(d.cmdClose->geometry(), QRect(200, 88, 81, 33));
-        QCOMPARE(d.cmdClose->text(), u"閉じる"_qs);
+        QCOMPARE(d.cmdClose->text(), u"閉じる"_s);
         QVERIFY(d.cmdClose->isDefault());
-        QCOMPARE(Items(), (QStringList{u"長方形"_qs, u"正方形"_qs, u"円"_qs, u"丸みのある長方形"_qs,
-                                       u"丸みのある正方形"_qs}));
+        QCOMPARE(Items(), (QStringList{u"長方形"_s, u"正方形"_s, u"円"_s, u"丸みのある長方形"_s,
+                                       u"丸みのある正方形"_s}));
         QVERIFY(List()->selectedItems().isEmpty());
         QCOMPARE(d.cmdClose->nextInFocusChain(), static_cast<QWidget*>(d.lstShape));
     }

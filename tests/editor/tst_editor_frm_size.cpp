@@ -1,15 +1,17 @@
-#include "editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace morva;
 
 namespace {
 
-const QString kHeightMessage = u"500から5000の間で縦幅を指定してください。"_qs;
-const QString kWidthMessage = u"500から5000の間で横幅を指定してください。"_qs;
+const QString kHeightMessage = u"500から5000の間で縦幅を指定してください。"_s;
+const QString kWidthMessage = u"500から5000の間で横幅を指定してください。"_s;
 
 } // namespace
 
@@ -32,11 +34,11 @@ private slots:
 
     void dialogLayout() {
         FrmSize& d = e->frmSize;
-        QCOMPARE(d.windowTitle(), u"サイズを指定して変更"_qs);
+        QCOMPARE(d.windowTitle(), u"サイズを指定して変更"_s);
         QCOMPARE(d.size(), QSize(282, 83));
-        QCOMPARE(d.Label1->text(), u"変更後のサイズを指定してください。(500 ～ 5000)"_qs);
-        QCOMPARE(d.Label2->text(), u"縦幅："_qs);
-        QCOMPARE(d.Label3->text(), u"横幅："_qs);
+        QCOMPARE(d.Label1->text(), u"変更後のサイズを指定してください。(500 ～ 5000)"_s);
+        QCOMPARE(d.Label2->text(), u"縦幅："_s);
+        QCOMPARE(d.Label3->text(), u"横幅："_s);
         QCOMPARE(Height()->geometry(), QRect(40, 32, 145, 18));
         QCOMPARE(Width()->geometry(), QRect(40, 56, 145, 18));
         QCOMPARE(d.cmdClose->geometry(), QRect(192, 32, 81, 41));
@@ -59,7 +61,7 @@ private slots:
         });
         QCOMPARE(focus, static_cast<QWidget*>(Height()));
         QCOMPARE(heightShown, QString());
-        QCOMPARE(widthShown, u"500"_qs);
+        QCOMPARE(widthShown, u"500"_s);
         QCOMPARE(e->dialogs.MessageTexts(), QStringList{kHeightMessage});
     }
 
@@ -67,9 +69,9 @@ private slots:
         e->SetShape(675, 675);
         QString widthAfterTab;
         const bool leftOpen = Size([&](QWidget*) {
-            QTest::keyClicks(Height(), u"123456"_qs); // only four characters are taken
+            QTest::keyClicks(Height(), u"123456"_s); // only four characters are taken
             const QString typed = Height()->text();
-            Height()->setText(typed == u"1234"_qs ? u"1200"_qs : typed);
+            Height()->setText(typed == u"1234"_s ? u"1200"_s : typed);
             QTest::keyClick(Height(), Qt::Key_Return);
         });
         QVERIFY(!leftOpen);
@@ -87,10 +89,10 @@ private slots:
     void typingStopsAtFourCharacters() {
         QString typed;
         Size([&](QWidget*) {
-            QTest::keyClicks(Height(), u"123456"_qs);
+            QTest::keyClicks(Height(), u"123456"_s);
             typed = Height()->text();
         });
-        QCOMPARE(typed, u"1234"_qs);
+        QCOMPARE(typed, u"1234"_s);
     }
 
     void boundsAreChecked_data() {
@@ -99,21 +101,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<float>("newHeight");
         QTest::addColumn<float>("newWidth");
-        QTest::newRow("500 accepted") << u"500"_qs << u"500"_qs << QString() << 500.f << 500.f;
-        QTest::newRow("5000 accepted") << u"5000"_qs << u"5000"_qs << QString() << 5000.f << 5000.f;
-        QTest::newRow("leading number") << u"600x"_qs << u"7e2"_qs << QString() << 600.f << 700.f;
-        QTest::newRow("height 499") << u"499"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
-        QTest::newRow("height 5001") << u"5001"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
-        QTest::newRow("height -600") << u"-600"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
-        QTest::newRow("height empty") << QString() << u"1000"_qs << kHeightMessage << 800.f << 900.f;
-        QTest::newRow("height abc") << u"abc"_qs << u"1000"_qs << kHeightMessage << 800.f << 900.f;
-        QTest::newRow("both invalid") << u"abc"_qs << u"9999"_qs << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("500 accepted") << u"500"_s << u"500"_s << QString() << 500.f << 500.f;
+        QTest::newRow("5000 accepted") << u"5000"_s << u"5000"_s << QString() << 5000.f << 5000.f;
+        QTest::newRow("leading number") << u"600x"_s << u"7e2"_s << QString() << 600.f << 700.f;
+        QTest::newRow("height 499") << u"499"_s << u"1000"_s << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height 5001") << u"5001"_s << u"1000"_s << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height -600") << u"-600"_s << u"1000"_s << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height empty") << QString() << u"1000"_s << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("height abc") << u"abc"_s << u"1000"_s << kHeightMessage << 800.f << 900.f;
+        QTest::newRow("both invalid") << u"abc"_s << u"9999"_s << kHeightMessage << 800.f << 900.f;
         QTest::newRow("width 499 keeps the old height")
-            << u"1000"_qs << u"499"_qs << kWidthMessage << 800.f << 900.f;
-        QTest::newRow("width 5001") << u"1000"_qs << u"5001"_qs << kWidthMessage << 800.f << 900.f;
-        QTest::newRow("width empty") << u"1000"_qs << QString() << kWidthMessage << 800.f << 900.f;
+            << u"1000"_s << u"499"_s << kWidthMessage << 800.f << 900.f;
+        QTest::newRow("width 5001") << u"1000"_s << u"5001"_s << kWidthMessage << 800.f << 900.f;
+        QTest::newRow("width empty") << u"1000"_s << QString() << kWidthMessage << 800.f << 900.f;
         QTest::newRow("width of a file step, not cut to four")
-            << u"1000"_qs << u"12345"_qs << kWidthMessage << 800.f << 900.f;
+            << u"1000"_s << u"12345"_s << kWidthMessage << 800.f << 900.f;
     }
     void boundsAreChecked() {
         QFETCH(QString, height);
@@ -145,7 +147,7 @@ private slots:
         }
         QCOMPARE(e->dialogs.MessageTexts(), QStringList{message});
         QCOMPARE(e->dialogs.messages.front().icon, MessageIcon::Information);
-        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_qs);
+        QCOMPARE(e->dialogs.messages.front().title, u"MORVA Editor"_s);
         QLineEdit* refusedBox = message == kHeightMessage ? Height() : Width();
         QCOMPARE(focus, static_cast<QWidget*>(refusedBox));
         QCOMPARE(refusedBox == Height() ? heightAfter : widthAfter, QString());
@@ -156,7 +158,7 @@ private slots:
 
     void escapeDoesNothing() {
         const bool leftOpen = Size([&](QWidget* modal) {
-            Height()->setText(u"1000"_qs);
+            Height()->setText(u"1000"_s);
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         QVERIFY(leftOpen);

@@ -1,8 +1,9 @@
-#include "shape_widget.h"
+#include "editor/shape_widget.h"
 
 #include <QtTest>
-
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 using namespace morva;
 
@@ -57,7 +58,7 @@ private slots:
     void squareKindsUseTheLargestCentredSquare() {
         QWidget area;
         area.resize(433, 433);
-        area.setStyleSheet(u"background: white"_qs);
+        area.setStyleSheet(u"background: white"_s);
         ShapeWidget shape(&area);
         shape.SetLeft(0);
         shape.SetTop(0);

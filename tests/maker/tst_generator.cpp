@@ -1,8 +1,7 @@
-#include "generator.h"
-#include "random_source.h"
+#include "maker/generator.h"
+#include "maker/random_source.h"
 
 #include <QtTest>
-
 #include <array>
 #include <cmath>
 #include <deque>
@@ -24,7 +23,8 @@ constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 // before it since the previous draw.
 class ScriptedRandomSource final : public RandomSource {
 public:
-    explicit ScriptedRandomSource(std::vector<double> values) : values_(values.begin(), values.end()) {}
+    explicit ScriptedRandomSource(std::vector<double> values)
+        : values_(values.begin(), values.end()) {}
 
     void Reseed() override { reseeded_ = true; }
     double Next() override {
@@ -163,7 +163,8 @@ void TestGenerator::makeShapeRounding_data() {
     QTest::addColumn<int>("expected");
 
     QTest::newRow("zero") << 0.0 << 5000 << 500 << true << 500;
-    QTest::newRow("half of the first step rounds to even 0") << 0.5 / 5000 << 5000 << 0 << true << 0;
+    QTest::newRow("half of the first step rounds to even 0")
+        << 0.5 / 5000 << 5000 << 0 << true << 0;
     QTest::newRow("just above half") << 0.50001 / 5000 << 5000 << 0 << true << 1;
     QTest::newRow("0.5 -> 0") << 0.125 << 4 << 0 << true << 0;
     QTest::newRow("1.5 -> 2") << 0.375 << 4 << 0 << true << 2;
@@ -196,14 +197,26 @@ void TestGenerator::makeShapeRounding() {
 void TestGenerator::passesRunInOrder() {
     ScriptedRandomSource random({
         // step 1: kind 2.25 -> Oval -> Square; height 1500, width 4500, left 2620, top 740
-        0.45, 0.2, 0.8, 0.5, 0.1,
+        0.45,
+        0.2,
+        0.8,
+        0.5,
+        0.1,
         // step 2: kind 0.25 -> Rectangle; height 5000, width 1500, left 620, top 1740
-        0.05, 0.9, 0.2, 0.1, 0.3,
+        0.05,
+        0.9,
+        0.2,
+        0.1,
+        0.3,
         // step 1 repair: 4500 + 2620 too wide -> width 2000, left 3120
-        0.3, 0.6,
+        0.3,
+        0.6,
         // step 2 repair: 5000 + 1740 too tall -> 5000 + 1000 is still not below 6000 ->
         // height 1000, top 740
-        0.9, 0.152, 0.1, 0.1,
+        0.9,
+        0.152,
+        0.1,
+        0.1,
     });
     const auto steps = MakeSteps(2, random);
     QVERIFY(steps);

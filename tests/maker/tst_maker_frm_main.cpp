@@ -1,11 +1,9 @@
-#include "frm_main.h"
-#include "generator.h"
-#include "problem_file.h"
-#include "random_source.h"
-#include "scripted_dialogs.h"
-#include "twips.h"
-
-#include <QtTest>
+#include "maker/frm_main.h"
+#include "maker/generator.h"
+#include "maker/random_source.h"
+#include "platform/twips.h"
+#include "problem/problem_file.h"
+#include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-
+#include <QtTest>
 #include <memory>
 
 using namespace morva;
@@ -114,8 +112,7 @@ void TestFrmMain::layout() {
     Maker maker;
     auto* control = maker.window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(),
-             TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    QCOMPARE(control->geometry(), TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
     if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         QCOMPARE(frame->title(), caption);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -191,8 +188,7 @@ void TestFrmMain::failurePathEmptiesTheBox() {
     QFETCH(QString, typed);
     QFETCH(std::optional<QString>, answer);
     QFETCH(bool, dialogShown);
-    if (typed == QStringLiteral("2147483647") &&
-        CanHoldSteps(2147483647, AvailableMemoryBytes())) {
+    if (typed == QStringLiteral("2147483647") && CanHoldSteps(2147483647, AvailableMemoryBytes())) {
         QSKIP("this machine can hold 2^31 steps");
     }
     Maker maker;

@@ -1,5 +1,5 @@
-#include "qt_dialogs.h"
-#include "translations.h"
+#include "platform/qt_dialogs.h"
+#include "platform/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 using namespace morva;
 
@@ -69,25 +70,25 @@ private slots:
         QTest::addColumn<QStringList>("buttonTexts");
         QTest::addColumn<QString>("defaultText");
         QTest::addColumn<MessageAnswer>("answer");
-        QTest::newRow("information, OK")
-            << MessageIcon::Information << MessageButtons::Ok << 1 << QString()
-            << int(QMessageBox::Information) << QStringList{u"OK"_qs} << u"OK"_qs << MessageAnswer::Ok;
+        QTest::newRow("information, OK") << MessageIcon::Information << MessageButtons::Ok << 1
+                                         << QString() << int(QMessageBox::Information)
+                                         << QStringList{u"OK"_s} << u"OK"_s << MessageAnswer::Ok;
         QTest::newRow("exclamation, OK")
             << MessageIcon::Exclamation << MessageButtons::Ok << 1 << QString()
-            << int(QMessageBox::Warning) << QStringList{u"OK"_qs} << u"OK"_qs << MessageAnswer::Ok;
+            << int(QMessageBox::Warning) << QStringList{u"OK"_s} << u"OK"_s << MessageAnswer::Ok;
         QTest::newRow("warning, OK/Cancel, Cancel default")
-            << MessageIcon::Warning << MessageButtons::OkCancel << 2 << u"確認"_qs
-            << int(QMessageBox::Warning) << QStringList{u"OK"_qs, u"キャンセル"_qs} << u"キャンセル"_qs
+            << MessageIcon::Warning << MessageButtons::OkCancel << 2 << u"確認"_s
+            << int(QMessageBox::Warning) << QStringList{u"OK"_s, u"キャンセル"_s} << u"キャンセル"_s
             << MessageAnswer::Cancel;
         QTest::newRow("question, Yes/No/Cancel, Cancel default")
             << MessageIcon::Question << MessageButtons::YesNoCancel << 3 << QString()
             << int(QMessageBox::Question)
-            << QStringList{u"いいえ(&N)"_qs, u"はい(&Y)"_qs, u"キャンセル"_qs} << u"キャンセル"_qs
+            << QStringList{u"いいえ(&N)"_s, u"はい(&Y)"_s, u"キャンセル"_s} << u"キャンセル"_s
             << MessageAnswer::Cancel;
         QTest::newRow("question, Yes default")
             << MessageIcon::Question << MessageButtons::YesNoCancel << 1 << QString()
             << int(QMessageBox::Question)
-            << QStringList{u"いいえ(&N)"_qs, u"はい(&Y)"_qs, u"キャンセル"_qs} << u"はい(&Y)"_qs
+            << QStringList{u"いいえ(&N)"_s, u"はい(&Y)"_s, u"キャンセル"_s} << u"はい(&Y)"_s
             << MessageAnswer::Yes;
     }
     void messageBoxShowsWhatWasAsked() {
@@ -99,8 +100,8 @@ private slots:
         QFETCH(QStringList, buttonTexts);
         QFETCH(QString, defaultText);
         QFETCH(MessageAnswer, answer);
-        QtDialogs dialogs(u"MORVA Editor"_qs);
-        const QString text = u"ステップ6は存在しません。"_qs;
+        QtDialogs dialogs(u"MORVA Editor"_s);
+        const QString text = u"ステップ6は存在しません。"_s;
         int shownIcon = -1;
         QString shownText, shownTitle, shownDefault;
         QStringList shownButtons;
@@ -120,7 +121,7 @@ private slots:
         const MessageAnswer got = dialogs.Message(text, icon, buttons, defaultButton, title);
         QCOMPARE(shownIcon, qtIcon);
         QCOMPARE(shownText, text);
-        QCOMPARE(shownTitle, title.isEmpty() ? u"MORVA Editor"_qs : title);
+        QCOMPARE(shownTitle, title.isEmpty() ? u"MORVA Editor"_s : title);
         buttonTexts.sort();
         QCOMPARE(shownButtons, buttonTexts);
         QCOMPARE(shownDefault, defaultText);
@@ -130,14 +131,15 @@ private slots:
     void inputBox_data() {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("OK") << true << u"3abc"_qs;
+        QTest::newRow("OK") << true << u"3abc"_s;
         QTest::newRow("Cancel") << false << QString();
     }
     void inputBox() {
         QFETCH(bool, accept);
         QFETCH(QString, expected);
-        QtDialogs dialogs(u"MORVA Editor"_qs);
-        const QString prompt = u"移動先のステップ数を入力してください。\r\n\r\n最小ステップ：1　最大ステップ：7"_qs;
+        QtDialogs dialogs(u"MORVA Editor"_s);
+        const QString prompt =
+            u"移動先のステップ数を入力してください。\r\n\r\n最小ステップ：1　最大ステップ：7"_s;
         QString shownTitle, shownLabel, shownStart;
         WhenBoxIsUp([&](QWidget* widget) {
             auto* box = qobject_cast<QInputDialog*>(widget);
@@ -147,9 +149,9 @@ private slots:
             shownTitle = box->windowTitle();
             shownLabel = box->labelText();
             auto* edit = box->findChild<QLineEdit*>();
-            shownStart = edit ? edit->text() : u"no text field"_qs;
+            shownStart = edit ? edit->text() : u"no text field"_s;
             if (edit != nullptr) {
-                QTest::keyClicks(edit, u"3abc"_qs);
+                QTest::keyClicks(edit, u"3abc"_s);
             }
             if (accept) {
                 box->accept();
@@ -158,7 +160,7 @@ private slots:
             }
         });
         QCOMPARE(dialogs.InputBox(prompt), expected);
-        QCOMPARE(shownTitle, u"MORVA Editor"_qs);
+        QCOMPARE(shownTitle, u"MORVA Editor"_s);
         QCOMPARE(shownLabel, prompt);
         QCOMPARE(shownStart, QString());
     }

@@ -1,14 +1,12 @@
-#include "live_shape.h"
-#include "problem_file.h"
-#include "reference_parse.h"
-#include "step_store.h"
-
-#include <QtTest>
+#include "problem/live_shape.h"
+#include "problem/problem_file.h"
+#include "problem/step_store.h"
+#include "support/reference_parse.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-
+#include <QtTest>
 #include <limits>
 #include <random>
 #include <sys/resource.h>
@@ -42,7 +40,8 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 std::vector<StepRecord> ManySteps(int n) {
@@ -64,9 +63,9 @@ bool Run(const QString& program, const QStringList& args) {
 class SmallMount {
 public:
     explicit SmallMount(const QString& where, const QString& size) : where_(where) {
-        mounted_ = Run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                 QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                                 QStringLiteral("tmpfs"), where});
+        mounted_ = Run(QStringLiteral("mount"),
+                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                        QStringLiteral("size=") + size, QStringLiteral("tmpfs"), where});
     }
     ~SmallMount() {
         if (mounted_) {
@@ -95,11 +94,14 @@ private slots:
     void formatStepLine_data() {
         QTest::addColumn<StepRecord>("record");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("new problem") << Rec(1, 500, 500, 240, 120) << QByteArray("1,500,500,120,240");
+        QTest::newRow("new problem")
+            << Rec(1, 500, 500, 240, 120) << QByteArray("1,500,500,120,240");
         QTest::newRow("left before top") << Rec(0, 2, 3, 5, 4) << QByteArray("0,2,3,4,5");
-        QTest::newRow("signs and widths") << Rec(5, 50, -50, 12345, 0) << QByteArray("5,50,-50,0,12345");
-        QTest::newRow("extremes") << Rec(kMin, kMax, kMin, kMax, kMin)
-                                  << QByteArray("-2147483648,2147483647,-2147483648,-2147483648,2147483647");
+        QTest::newRow("signs and widths")
+            << Rec(5, 50, -50, 12345, 0) << QByteArray("5,50,-50,0,12345");
+        QTest::newRow("extremes")
+            << Rec(kMin, kMax, kMin, kMax, kMin)
+            << QByteArray("-2147483648,2147483647,-2147483648,-2147483648,2147483647");
     }
     void formatStepLine() {
         QFETCH(StepRecord, record);
@@ -113,7 +115,8 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QByteArray>("rest");
         QTest::newRow("two fields") << QByteArray("12,34") << true << QByteArray("34");
-        QTest::newRow("comma first is part of the field") << QByteArray(",1,2") << true << QByteArray("2");
+        QTest::newRow("comma first is part of the field")
+            << QByteArray(",1,2") << true << QByteArray("2");
         QTest::newRow("two commas at once") << QByteArray(",,") << true << QByteArray();
         QTest::newRow("trailing comma") << QByteArray("1,") << true << QByteArray();
         QTest::newRow("lone comma") << QByteArray(",") << false << QByteArray();
@@ -124,7 +127,8 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(bool, found);
         QFETCH(QByteArray, rest);
-        const auto result = DropFirstField(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        const auto result = DropFirstField(
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         QCOMPARE(result.has_value(), found);
         if (found) {
             QCOMPARE(QByteArray(result->data(), static_cast<qsizetype>(result->size())), rest);
@@ -159,9 +163,10 @@ private slots:
         // Lines of three to six fields drawn from tokens near every edge, compared with the
         // literal rule.
         std::mt19937 random(20261222);
-        const std::vector<std::string> tokens{"", "0", "7", "-", "-0", "-12", "0042", "2147483647",
-                                              "2147483648", "-2147483648", "-2147483649", " 1",
-                                              "1 ", "1x", ",", "99999999999", "+1", "1-"};
+        const std::vector<std::string> tokens{
+            "",     "0",          "7",          "-",           "-0",          "-12",
+            "0042", "2147483647", "2147483648", "-2147483648", "-2147483649", " 1",
+            "1 ",   "1x",         ",",          "99999999999", "+1",          "1-"};
         std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
         std::uniform_int_distribution<int> fieldCount(3, 6);
         int accepted = 0;
@@ -175,7 +180,8 @@ private slots:
             }
             const auto fast = ParseStepLine(line);
             if (fast != ReferenceParseStepLine(line)) {
-                QFAIL(qPrintable(QStringLiteral("disagree on \"%1\"").arg(QString::fromStdString(line))));
+                QFAIL(qPrintable(
+                    QStringLiteral("disagree on \"%1\"").arg(QString::fromStdString(line))));
             }
             accepted += fast.has_value();
         }
@@ -183,13 +189,14 @@ private slots:
     }
 
     void parseStepLineReadsEveryFieldWhole() {
-        QCOMPARE(ParseStepLine("0005,-0,12345,-50,50"), std::optional<StepRecord>(Rec(5, 0, 12345, 50, -50)));
+        QCOMPARE(ParseStepLine("0005,-0,12345,-50,50"),
+                 std::optional<StepRecord>(Rec(5, 0, 12345, 50, -50)));
     }
 
     void roundTrip() {
-        const std::vector<StepRecord> records{
-            Rec(1, 50, 50, -50, 12345), Rec(0, 0, 12345, 0, -50), Rec(5, kMax, kMax, kMin, kMax),
-            Rec(2, 0, 0, kMax, kMin), Rec(4, 675, 675, 240, 120)};
+        const std::vector<StepRecord> records{Rec(1, 50, 50, -50, 12345), Rec(0, 0, 12345, 0, -50),
+                                              Rec(5, kMax, kMax, kMin, kMax),
+                                              Rec(2, 0, 0, kMax, kMin), Rec(4, 675, 675, 240, 120)};
         const QString path = Path(QStringLiteral("round.csv"));
         QVERIFY(WriteStepRecords(path, records));
         QCOMPARE(ReadStepRecords(path), std::optional(records));
@@ -227,29 +234,39 @@ private slots:
         QTest::newRow("header without line end") << kHeader << none;
         QTest::newRow("header and blank lines") << kHeader + "\r\n\r\n\r\n" << none;
         QTest::newRow("one step") << kHeader + "\r\n1,500,500,120,240\r\n" << std::vector{a};
-        QTest::newRow("last line without end") << kHeader + "\r\n1,500,500,120,240" << std::vector{a};
-        QTest::newRow("header not compared") << QByteArray("anything at all\r\n1,500,500,120,240\r\n") << std::vector{a};
+        QTest::newRow("last line without end")
+            << kHeader + "\r\n1,500,500,120,240" << std::vector{a};
+        QTest::newRow("header not compared")
+            << QByteArray("anything at all\r\n1,500,500,120,240\r\n") << std::vector{a};
         QTest::newRow("no header loses the first step")
             << QByteArray("3,700,800,10,20\r\n1,500,500,120,240\r\n") << std::vector{a};
         QTest::newRow("blank lines skipped")
-            << kHeader + "\r\n\r\n1,500,500,120,240\r\n\r\n3,700,800,10,20\r\n\r\n" << std::vector{a, b};
-        QTest::newRow("LF line ends") << kHeader + "\n1,500,500,120,240\n3,700,800,10,20\n" << std::vector{a, b};
-        QTest::newRow("CR line ends") << kHeader + "\r1,500,500,120,240\r3,700,800,10,20" << std::vector{a, b};
-        QTest::newRow("mixed line ends") << kHeader + "\n1,500,500,120,240\r\r\n3,700,800,10,20\r" << std::vector{a, b};
+            << kHeader + "\r\n\r\n1,500,500,120,240\r\n\r\n3,700,800,10,20\r\n\r\n"
+            << std::vector{a, b};
+        QTest::newRow("LF line ends") << kHeader + "\n1,500,500,120,240\n3,700,800,10,20\n"
+                                      << std::vector{a, b};
+        QTest::newRow("CR line ends")
+            << kHeader + "\r1,500,500,120,240\r3,700,800,10,20" << std::vector{a, b};
+        QTest::newRow("mixed line ends")
+            << kHeader + "\n1,500,500,120,240\r\r\n3,700,800,10,20\r" << std::vector{a, b};
         QTest::newRow("spaces-only line") << kHeader + "\r\n1,500,500,120,240\r\n  \r\n" << none;
         QTest::newRow("four fields") << kHeader + "\r\n1,500,500,120\r\n" << none;
         QTest::newRow("leading comma") << kHeader + "\r\n,1,500,500,120,240\r\n" << none;
         QTest::newRow("sixth field") << kHeader + "\r\n1,500,500,120,240,0\r\n" << none;
         QTest::newRow("bad third data line")
-            << kHeader + "\r\n1,500,500,120,240\r\n1,500,500,120,240\r\n1,500,x,120,240\r\n1,500,500,120,240\r\n" << none;
+            << kHeader + "\r\n1,500,500,120,240\r\n1,500,500,120,240\r\n1,500,x,120,240\r\n1,500,"
+                         "500,120,240\r\n"
+            << none;
         QTest::newRow("kind 6") << kHeader + "\r\n6,500,500,120,240\r\n" << none;
         QTest::newRow("kind -1") << kHeader + "\r\n-1,500,500,120,240\r\n" << none;
         QTest::newRow("kind beyond 16 bits") << kHeader + "\r\n65537,500,500,120,240\r\n" << none;
         QTest::newRow("negative height") << kHeader + "\r\n1,-1,500,120,240\r\n" << none;
         QTest::newRow("negative width") << kHeader + "\r\n1,500,-1,120,240\r\n" << none;
-        QTest::newRow("zero sizes, negative positions")
-            << kHeader + "\r\n2,0,0,-120,-240\r\n" << std::vector{Rec(2, 0, 0, -240, -120)};
-        QTest::newRow("NUL in a line") << kHeader + "\r\n1,500,5" + QByteArray(1, '\0') + "00,120,240\r\n" << none;
+        QTest::newRow("zero sizes, negative positions") << kHeader + "\r\n2,0,0,-120,-240\r\n"
+                                                        << std::vector{Rec(2, 0, 0, -240, -120)};
+        QTest::newRow("NUL in a line")
+            << kHeader + "\r\n1,500,5" + QByteArray(1, '\0') + "00,120,240\r\n"
+            << none;
     }
     void read() {
         QFETCH(QByteArray, bytes);
@@ -285,12 +302,14 @@ private slots:
 
     void failedReadLeavesTheStoreAsItWas() {
         StepStore store;
-        const std::vector<StepRecord> before{Rec(1, 600, 600, 240, 120), Rec(3, 900, 900, 100, 100)};
+        const std::vector<StepRecord> before{Rec(1, 600, 600, 240, 120),
+                                             Rec(3, 900, 900, 100, 100)};
         store.ReplaceSteps(before);
         store.SetCurrentStep(1);
         store.SetCurrentFilePath(QStringLiteral("/old.csv"));
         const QString path = Path(QStringLiteral("third.csv"));
-        QVERIFY(WriteBytes(path, kHeader + "\r\n0,500,500,1,1\r\n0,500,500,1,1\r\n0,500,500,1\r\n"));
+        QVERIFY(
+            WriteBytes(path, kHeader + "\r\n0,500,500,1,1\r\n0,500,500,1,1\r\n0,500,500,1\r\n"));
         if (auto records = ReadStepRecords(path)) {
             store.ReplaceSteps(std::move(*records));
         }
@@ -311,7 +330,8 @@ private slots:
         const QString real = here.filePath(QStringLiteral("real.csv"));
         const QString link = here.filePath(QStringLiteral("link.csv"));
         QVERIFY(WriteBytes(real, kPrevious));
-        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(
+            QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(real, link));
         // Only root can hand a file to another owner; then the save must keep that owner.
         const bool root = ::geteuid() == 0;
@@ -327,7 +347,8 @@ private slots:
         QCOMPARE(ReadAll(real), kHeader + "\r\n1,500,500,120,240\r\n");
         QCOMPARE(QFile::permissions(real) & 0x0FFF,
                  QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
-        QCOMPARE(Entries(here.path()), (QStringList{QStringLiteral("link.csv"), QStringLiteral("real.csv")}));
+        QCOMPARE(Entries(here.path()),
+                 (QStringList{QStringLiteral("link.csv"), QStringLiteral("real.csv")}));
     }
 
     // Every failing write must leave the old bytes and no temporary file, and say so.

@@ -1,8 +1,7 @@
-#include "live_shape.h"
-#include "step_store.h"
+#include "problem/live_shape.h"
+#include "problem/step_store.h"
 
 #include <QtTest>
-
 #include <limits>
 
 using namespace morva;
@@ -22,11 +21,26 @@ public:
     float Width() const override { return values.Width(); }
     float Top() const override { return values.Top(); }
     float Left() const override { return values.Left(); }
-    void SetShape(std::int16_t v) override { sets << QStringLiteral("Shape"); values.SetShape(v); }
-    void SetHeight(float v) override { sets << QStringLiteral("Height"); values.SetHeight(v); }
-    void SetWidth(float v) override { sets << QStringLiteral("Width"); values.SetWidth(v); }
-    void SetTop(float v) override { sets << QStringLiteral("Top"); values.SetTop(v); }
-    void SetLeft(float v) override { sets << QStringLiteral("Left"); values.SetLeft(v); }
+    void SetShape(std::int16_t v) override {
+        sets << QStringLiteral("Shape");
+        values.SetShape(v);
+    }
+    void SetHeight(float v) override {
+        sets << QStringLiteral("Height");
+        values.SetHeight(v);
+    }
+    void SetWidth(float v) override {
+        sets << QStringLiteral("Width");
+        values.SetWidth(v);
+    }
+    void SetTop(float v) override {
+        sets << QStringLiteral("Top");
+        values.SetTop(v);
+    }
+    void SetLeft(float v) override {
+        sets << QStringLiteral("Left");
+        values.SetLeft(v);
+    }
 };
 
 StepRecord Rec(int kind, int height, int width, int top, int left) {

@@ -2,7 +2,7 @@
 
 // The step-line rule written the slow, literal way: each field is the text before the
 // separating comma that DropFirstField finds. The fast parser must agree with it.
-#include "problem_file.h"
+#include "problem/problem_file.h"
 
 #include <charconv>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <vector>
