@@ -5,6 +5,7 @@
 #include "editor/frm_size.h"
 #include "editor/module1.h"
 #include "editor/shape_widget.h"
+#include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
@@ -12,46 +13,44 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolButton>
-#include <cmath>
-#include <limits>
+#include <QUndoStack>
 
 namespace morva {
 
 namespace {
 
 // Layout in twips: left, top, width, height, inside the parent's outer rectangle.
-struct Place {
-    int left, top, width, height;
-    QRect Pixels() const { return TwipsRect(left, top, width, height); }
-};
-
 constexpr int kClientWidth = 6780;
 constexpr int kClientHeight = 8430;
 constexpr int kClientLeftOnScreen = 810;
 constexpr int kClientTopOnScreen = 1305;
 
-constexpr Place kFrame1{120, 120, 6500, 6500};
-constexpr Place kFrame2{120, 6720, 1455, 1215};
-constexpr Place kCmdBackStep{120, 240, 1215, 375};
-constexpr Place kCmdNextStep{120, 720, 1215, 375};
-constexpr Place kFrame3{1680, 6720, 4935, 1215};
-constexpr Place kStatusBar1{0, 8055, 6780, 375};
+constexpr TwipsPlace kFrame1{120, 120, 6500, 6500};
+constexpr TwipsPlace kFrame2{120, 6720, 1455, 1215};
+constexpr TwipsPlace kCmdBackStep{120, 240, 1215, 375};
+constexpr TwipsPlace kCmdNextStep{120, 720, 1215, 375};
+constexpr TwipsPlace kFrame3{1680, 6720, 4935, 1215};
+constexpr TwipsPlace kStatusBar1{0, 8055, 6780, 375};
 
-struct Tool {
+struct ToolButton {
     int index;
     const char16_t* caption;
-    Place place;
+    TwipsPlace place;
 };
-constexpr Tool kTools[] = {
+constexpr ToolButton kTools[] = {
     {0, u"図形変更", {120, 240, 855, 855}},
     {2, u"拡大", {960, 240, 855, 855}},
     {3, u"縮小", {1800, 240, 855, 855}},
@@ -77,6 +76,9 @@ constexpr MenuRow kMenu[] = {
     {2, "mnuFileBar03", u"-", nullptr},
     {2, "mnuExit", u"MORVA Editorの終了(&X)", nullptr},
     {1, "mnuEdit", u"編集(&E)", nullptr},
+    {2, "mnuUndo", u"元に戻す(&U)", "Ctrl+Z"},
+    {2, "mnuRedo", u"やり直し(&R)", "Ctrl+Y"},
+    {2, "mnuEditBar00", u"-", nullptr},
     {2, "mnuStep", u"ステップの移動", nullptr},
     {3, "mnuFirstStep", u"最初のステップに移動", nullptr},
     {3, "mnuEndStep", u"最後のステップに移動", nullptr},
@@ -130,8 +132,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     cmdNextStep = new QPushButton(Text(u"次のステップ"), Frame2);
     cmdNextStep->setObjectName(QStringLiteral("cmdNextStep"));
     cmdNextStep->setGeometry(kCmdNextStep.Pixels());
-    connect(cmdBackStep, &QPushButton::clicked, this, [this] { Back(); });
-    connect(cmdNextStep, &QPushButton::clicked, this, [this] { Next(); });
+    connect(cmdBackStep, &QPushButton::clicked, this, [this] { Run([this] { module_.Back(); }); });
+    connect(cmdNextStep, &QPushButton::clicked, this, [this] { Run([this] { module_.Next(); }); });
 
     Frame3 = new QGroupBox(Text(u"クリック時の動作"), client);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -141,7 +143,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     optControl = new QButtonGroup(this);
     optControl->setObjectName(QStringLiteral("optControl"));
     optControl->setExclusive(true);
-    for (const Tool& tool : kTools) {
+    for (const ToolButton& tool : kTools) {
         auto* button = new QToolButton(Frame3);
         button->setObjectName(QStringLiteral("optControl"));
         button->setProperty("index", tool.index);
@@ -176,7 +178,18 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight, clientOnScreen.width(),
                 clientOnScreen.height() + menuHeight);
 
-    module_.frmMain = this;
+    setAcceptDrops(true);
+
+    module_.BindLiveShape(*shpMain);
+    setWindowTitle(module_.Caption());
+    connect(&module_, &Module1::CaptionChanged, this, &QWidget::setWindowTitle);
+    connect(&module_, &Module1::StatusChanged, statusText_, &QLabel::setText);
+}
+
+void FrmMain::AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* about) {
+    frmSelectShape_ = &picker;
+    frmSize_ = &size;
+    frmAbout_ = about;
 }
 
 void FrmMain::BuildMenus() {
@@ -211,148 +224,109 @@ void FrmMain::BuildMenus() {
         // Shortcuts also work while no menu has ever been opened.
         addAction(action);
     }
-    auto route = [this](const char* name, auto handler) {
+    auto route = [this](const char* name, auto command) {
         auto* action = findChild<QAction*>(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
     };
-    route("mnuFirstStep", [this] { MoveToStep(1); });
-    route("mnuEndStep", [this] { MoveToStep(module_.Store().StepCount()); });
-    route("mnuBackStep", [this] { Back(); });
-    route("mnuNextStep", [this] { Next(); });
-    route("mnuToStep", [this] { GoToStep(); });
-    // New, Open, Save, Save As, Title, Exit, the step operations and About are placed
-    // here and routed by the file, step-editing and about windows' own code.
+    Module1& m = module_;
+    route("mnuNew", [&m] { m.New(); });
+    route("mnuOpen", [&m] { m.Open(); });
+    route("mnuSave", [&m] { m.Save(); });
+    route("mnuSaveAs", [&m] { m.SaveAs(); });
+    route("mnuTitle", [&m] { m.BackToTitle(); });
+    route("mnuExit", [&m] { m.Exit(); });
+    route("mnuUndo", [&m] { m.Undo(); });
+    route("mnuRedo", [&m] { m.Redo(); });
+    route("mnuFirstStep", [&m] { m.FirstStep(); });
+    route("mnuEndStep", [&m] { m.LastStep(); });
+    route("mnuBackStep", [&m] { m.Back(); });
+    route("mnuNextStep", [&m] { m.Next(); });
+    route("mnuToStep", [&m] { m.GoToStep(); });
+    route("mnuStepCopy", [&m] { m.StepCopy(); });
+    route("mnuStepPaste", [&m] { m.StepPaste(); });
+    route("mnuStepClear", [&m] { m.StepClear(); });
+    route("mnuStepDelete", [&m] { m.StepDelete(); });
+    route("mnuAbout", [this] {
+        if (frmAbout_ != nullptr) {
+            frmAbout_->exec();
+        }
+    });
+
+    // Greyed while there is nothing to take back or to do again.
+    auto* undo = findChild<QAction*>(QStringLiteral("mnuUndo"));
+    auto* redo = findChild<QAction*>(QStringLiteral("mnuRedo"));
+    redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    undo->setEnabled(module_.UndoStack().canUndo());
+    redo->setEnabled(module_.UndoStack().canRedo());
+    connect(&module_.UndoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&module_.UndoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
 }
 
 LiveShape& FrmMain::ShpMain() {
     return *shpMain;
 }
 
-void FrmMain::SetStatusText(const QString& text) {
-    statusText_->setText(text);
-}
-
 QString FrmMain::StatusText() const {
     return statusText_->text();
 }
 
-int FrmMain::SelectedTool() const {
-    return optControl->checkedId();
+Tool FrmMain::SelectedTool() const {
+    return static_cast<Tool>(optControl->checkedId());
 }
 
-void FrmMain::MoveToStep(std::int32_t target) {
-    StepStore& store = module_.Store();
-    store.CommitLiveShape(*shpMain);
-    store.SetCurrentStep(target);
-    store.LoadStepIntoLiveShape(*shpMain);
-    module_.ShowStepStatus();
-}
-
-void FrmMain::Back() {
-    StepStore& store = module_.Store();
-    if (store.CurrentStep() == 1) {
-        module_.Boxes().Message(Text(u"現在より前のステップは存在しません。"),
-                                MessageIcon::Information);
+void FrmMain::Run(const std::function<void()>& command) {
+    if (running_) {
         return;
     }
-    MoveToStep(store.CurrentStep() - 1);
-}
-
-void FrmMain::Next() {
-    StepStore& store = module_.Store();
-    store.CommitLiveShape(*shpMain);
-    store.SetCurrentStep(store.CurrentStep() + 1);
-    if (store.CurrentStep() <= store.StepCount()) {
-        store.LoadStepIntoLiveShape(*shpMain);
-    } else {
-        store.AppendStep();
-        BlankStepShape(*shpMain);
-    }
-    module_.ShowStepStatus();
-}
-
-void FrmMain::GoToStep() {
-    StepStore& store = module_.Store();
-    const QString prompt = Text(u"移動先のステップ数を入力してください。") +
-                           QStringLiteral("\r\n\r\n") + Text(u"最小ステップ：1　最大ステップ：") +
-                           QString::number(store.StepCount());
-    const QString typed = module_.Boxes().InputBox(prompt);
-    // A number beyond the 32-bit range names no step; it is let go like an empty answer.
-    const std::optional<std::int32_t> rounded = RoundHalfEvenToInt32(LeadingNumber(typed));
-    if (!rounded) {
-        module_.ShowStepStatus();
-        return;
-    }
-    const std::int32_t n = *rounded;
-    if (n >= 1 && n <= store.StepCount()) {
-        MoveToStep(n);
-        return;
-    }
-    if (n != 0) {
-        module_.Boxes().Message(Text(u"ステップ") + QString::number(n) + Text(u"は存在しません。"),
-                                MessageIcon::Exclamation);
-    }
-    module_.ShowStepStatus();
-}
-
-void FrmMain::Enlarge() {
-    const float height = shpMain->Height() + kResizeStep;
-    const float width = shpMain->Width() + kResizeStep;
-    if (height >= kSizeMax || width >= kSizeMax) {
-        module_.Boxes().Message(Text(u"これ以上拡大できません。"), MessageIcon::Information);
-        return;
-    }
-    shpMain->SetHeight(height);
-    shpMain->SetWidth(width);
-}
-
-void FrmMain::Shrink() {
-    const float height = shpMain->Height() - kResizeStep;
-    const float width = shpMain->Width() - kResizeStep;
-    if (height <= kSizeMin || width <= kSizeMin) {
-        module_.Boxes().Message(Text(u"これ以上縮小できません。"), MessageIcon::Information);
-        return;
-    }
-    shpMain->SetHeight(height);
-    shpMain->SetWidth(width);
+    const QScopedValueRollback guard(running_, true);
+    command();
 }
 
 void FrmMain::Frame1_MouseDown(Qt::MouseButton button, float, float) {
     if (button == Qt::RightButton) {
         dragMode_ = !dragMode_;
+        if (!dragMode_) {
+            module_.EndDrag();
+        }
         return;
     }
     if (button != Qt::LeftButton && button != Qt::MiddleButton) {
         return;
     }
-    switch (SelectedTool()) {
-    case 0:
-        if (module_.frmSelectShape) {
-            module_.frmSelectShape->exec();
+    Run([this] {
+        const LiveShape& shape = module_.Shape();
+        switch (SelectedTool()) {
+        case Tool::ChangeShape:
+            if (frmSelectShape_ != nullptr) {
+                if (const std::optional<std::int16_t> kind = frmSelectShape_->ChooseKind()) {
+                    module_.ChangeKind(*kind);
+                }
+            }
+            break;
+        case Tool::Enlarge:
+            module_.Enlarge();
+            break;
+        case Tool::Shrink:
+            module_.Shrink();
+            break;
+        case Tool::SpecifySize:
+            if (frmSize_ != nullptr) {
+                if (const auto size = frmSize_->AskSize(ShortestDecimal(shape.Height()),
+                                                        ShortestDecimal(shape.Width()))) {
+                    module_.ChangeSize(size->height, size->width);
+                }
+            }
+            break;
         }
-        break;
-    case 2:
-        Enlarge();
-        break;
-    case 3:
-        Shrink();
-        break;
-    default:
-        if (module_.frmSize) {
-            module_.frmSize->txtHeight->setText(ShortestDecimal(shpMain->Height()));
-            module_.frmSize->txtWidth->setText(ShortestDecimal(shpMain->Width()));
-            module_.frmSize->exec();
-        }
-        break;
-    }
+    });
 }
 
 void FrmMain::Frame1_MouseMove(float x, float y) {
-    if (!dragMode_) {
+    if (!dragMode_ || running_) {
         return;
     }
-    shpMain->SetLeft(x - shpMain->Width() / 2);
-    shpMain->SetTop(y - shpMain->Height() / 2);
+    module_.DragTo(x, y);
 }
 
 void FrmMain::optControl_Click(int index) {
@@ -385,9 +359,31 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-    // Closing the main window, by any means, ends the editor without asking.
+    // Unsaved work is asked about first, unless the editor is already ending or the desktop
+    // session is: a logout must never wait on a box.
+    if (!module_.IsUnloaded(this) && !module_.SessionEnding()) {
+        bool proceed = false;
+        Run([&] { proceed = module_.PromptSaveChanges(); });
+        if (!proceed) {
+            event->ignore();
+            return;
+        }
+    }
     module_.UnloadAllForms();
     event->accept();
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void FrmMain::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        Run([&] { module_.OpenNamedFile(*path, true); });
+    }
 }
 
 } // namespace morva

@@ -1,50 +1,49 @@
 #pragma once
 
-#include "platform/common_dialog.h"
-
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
-class QToolButton;
 
 namespace morva {
 
+class FrmSelectShape;
+class FrmSize;
 class LiveShape;
 class Module1;
 class ShapeWidget;
 
+// The click tools, by their index in the control array optControl (there is no 1).
+enum class Tool : int {
+    ChangeShape = 0,
+    Enlarge = 2,
+    Shrink = 3,
+    SpecifySize = 4,
+};
+
 // The editor's main window: the play area with the live shape, the step buttons, the
-// click tools, the status line and the menu bar.
+// click tools, the status line and the menu bar. Its handlers call the document's commands;
+// its caption and status line follow the document's signals.
 class FrmMain final : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit FrmMain(Module1& module);
 
+    // The dialogs this window shows, made after it.
+    void AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* about);
+
     LiveShape& ShpMain();
-    void SetStatusText(const QString& text);
     QString StatusText() const;
     bool DragMode() const { return dragMode_; }
-    // The index of the selected tool: 0, 2, 3 or 4.
-    int SelectedTool() const;
-
-    CommonDialog CommonDialog1;
-
-    // Step navigation.
-    void MoveToStep(std::int32_t target);
-    void Back();
-    void Next();
-    void GoToStep();
-
-    // The click tools.
-    void Enlarge();
-    void Shrink();
+    Tool SelectedTool() const;
 
     // The play area's events, X and Y in twips from Frame1's outer top-left corner.
     void Frame1_MouseDown(Qt::MouseButton button, float x, float y);
@@ -54,12 +53,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
     void UpdatePlayAreaCursor(int index);
+    // Runs a command unless one is already running: a queued second press never enters a
+    // command, or its dialog, from inside itself.
+    void Run(const std::function<void()>& command);
 
     Module1& module_;
+    FrmSelectShape* frmSelectShape_ = nullptr;
+    FrmSize* frmSize_ = nullptr;
+    QDialog* frmAbout_ = nullptr;
     QGroupBox* Frame1 = nullptr;
     ShapeWidget* shpMain = nullptr;
     QGroupBox* Frame2 = nullptr;
@@ -70,6 +77,7 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     bool dragMode_ = false;
+    bool running_ = false;
 };
 
 } // namespace morva

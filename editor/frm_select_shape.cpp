@@ -1,10 +1,7 @@
 #include "editor/frm_select_shape.h"
 
 #include "editor/fit_label.h"
-#include "editor/frm_main.h"
-#include "editor/module1.h"
 #include "platform/twips.h"
-#include "problem/live_shape.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -14,6 +11,13 @@
 namespace morva {
 
 namespace {
+
+// Layout in twips, inside the client area.
+constexpr int kClientWidth = 4410;
+constexpr int kClientHeight = 1935;
+constexpr TwipsPlace kLabel1{120, 120, 3090, 180};
+constexpr TwipsPlace kLstShape{120, 360, 4095, 780};
+constexpr TwipsPlace kCmdClose{3000, 1320, 1215, 495};
 
 struct KindItem {
     const char16_t* text;
@@ -26,32 +30,42 @@ constexpr KindItem kItems[] = {
 
 } // namespace
 
-FrmSelectShape::FrmSelectShape(Module1& module)
-    : ToolDialog(QStringLiteral("変更後の図形を選択"), 4410, 1935), module_(module) {
+FrmSelectShape::FrmSelectShape(QWidget* parent)
+    : ToolDialog(QStringLiteral("変更後の図形を選択"), kClientWidth, kClientHeight, parent) {
     setObjectName(QStringLiteral("frmSelectShape"));
 
     // Made in tab order: cmdClose first, so the focus starts there.
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(TwipsRect(3000, 1320, 1215, 495));
+    cmdClose->setGeometry(kCmdClose.Pixels());
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
     lstShape = new QListWidget(this);
     lstShape->setObjectName(QStringLiteral("lstShape"));
-    lstShape->setGeometry(TwipsRect(120, 360, 4095, 780));
+    lstShape->setGeometry(kLstShape.Pixels());
     lstShape->setSelectionMode(QAbstractItemView::SingleSelection);
     lstShape->setSortingEnabled(false);
+    lstShape->setAccessibleName(QStringLiteral("変更後の図形"));
+    lstShape->setAccessibleDescription(QStringLiteral("どの図形に変更するか選択してください。"));
     setTabOrder(cmdClose, lstShape);
 
     Label1 = new QLabel(QStringLiteral("どの図形に変更するか選択してください。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(TwipsRect(120, 120, 3090, 180).topLeft());
+    Label1->move(kLabel1.TopLeft());
     FitLabel(Label1, width() - 2 * Label1->x());
 
     cmdClose->setFocus();
     Form_Load();
-    module_.frmSelectShape = this;
+}
+
+std::optional<std::int16_t> FrmSelectShape::ChooseKind() {
+    if (isVisible()) {
+        return std::nullopt;
+    }
+    chosen_.reset();
+    exec();
+    return chosen_;
 }
 
 void FrmSelectShape::Form_Load() {
@@ -66,9 +80,7 @@ void FrmSelectShape::cmdClose_Click() {
     const QString text = selected.isEmpty() ? QString() : selected.front()->text();
     for (const KindItem& item : kItems) {
         if (text == QString::fromUtf16(item.text)) {
-            if (module_.frmMain) {
-                module_.frmMain->ShpMain().SetShape(item.kind);
-            }
+            chosen_ = item.kind;
             break;
         }
     }
@@ -77,6 +89,7 @@ void FrmSelectShape::cmdClose_Click() {
 
 void FrmSelectShape::closeEvent(QCloseEvent* event) {
     // Closing from the title bar unloads the picker: its next use starts afresh.
+    chosen_.reset();
     Form_Load();
     cmdClose->setFocus();
     ToolDialog::closeEvent(event);

@@ -2,24 +2,29 @@
 
 #include "editor/tool_dialog.h"
 
+#include <cstdint>
+#include <optional>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
 
 namespace morva {
 
-class Module1;
-
-// The shape-kind picker: sets the live shape's kind from the chosen list item.
+// The shape-kind picker: gives back the kind of the chosen list item.
 class FrmSelectShape final : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit FrmSelectShape(Module1& module);
+    explicit FrmSelectShape(QWidget* parent);
 
     QLabel* Label1 = nullptr;
     QListWidget* lstShape = nullptr;
     QPushButton* cmdClose = nullptr;
+
+    // Shows the picker modally. The kind of the item chosen when cmdClose was pressed, or
+    // nullopt: no item chosen, or the picker closed from its title bar.
+    std::optional<std::int16_t> ChooseKind();
 
     void Form_Load();
     void cmdClose_Click();
@@ -28,7 +33,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Module1& module_;
+    std::optional<std::int16_t> chosen_;
 };
 
 } // namespace morva

@@ -1,13 +1,13 @@
 #include "editor/frm_size.h"
 
 #include "editor/fit_label.h"
-#include "editor/frm_main.h"
-#include "editor/module1.h"
+#include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
-#include "problem/live_shape.h"
+#include "problem/step_record.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +16,16 @@
 namespace morva {
 
 namespace {
+
+// Layout in twips, inside the client area.
+constexpr int kClientWidth = 4230;
+constexpr int kClientHeight = 1245;
+constexpr TwipsPlace kLabel1{120, 120, 3780, 180};
+constexpr TwipsPlace kLabel2{120, 525, 450, 180};
+constexpr TwipsPlace kTxtHeight{600, 480, 2175, 270};
+constexpr TwipsPlace kLabel3{120, 885, 450, 180};
+constexpr TwipsPlace kTxtWidth{600, 840, 2175, 270};
+constexpr TwipsPlace kCmdClose{2880, 480, 1215, 615};
 
 // At most four characters may be typed. Unlike a maximum length, this leaves a longer
 // text put in by the size tool whole, so that a width of 12345 is refused, not cut to 1234.
@@ -27,88 +37,117 @@ public:
     }
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, TwipsPlace place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(at);
+    label->move(place.TopLeft());
     label->adjustSize();
     return label;
 }
 
+bool InRange(double value) {
+    return value >= kSizeMin && value <= kSizeMax;
+}
+
 } // namespace
 
-FrmSize::FrmSize(Module1& module)
-    : ToolDialog(QStringLiteral("サイズを指定して変更"), 4230, 1245), module_(module) {
+FrmSize::FrmSize(Dialogs& dialogs, QWidget* parent)
+    : ToolDialog(QStringLiteral("サイズを指定して変更"), kClientWidth, kClientHeight, parent),
+      dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmSize"));
 
     auto* validator = new TypedLengthLimit(this);
-    auto makeBox = [&](const char* name, QRect place) {
+    auto makeBox = [&](const char* name, TwipsPlace place, const QString& accessibleName) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setGeometry(place);
+        box->setGeometry(place.Pixels());
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setValidator(validator);
+        box->setAccessibleName(accessibleName);
+        box->setAccessibleDescription(QStringLiteral("500から5000までのtwips"));
         box->installEventFilter(this);
         return box;
     };
     // Made in tab order: txtHeight, txtWidth, cmdClose.
-    txtHeight = makeBox("txtHeight", TwipsRect(600, 480, 2175, 270));
-    txtWidth = makeBox("txtWidth", TwipsRect(600, 840, 2175, 270));
+    txtHeight = makeBox("txtHeight", kTxtHeight, QStringLiteral("縦幅"));
+    txtWidth = makeBox("txtWidth", kTxtWidth, QStringLiteral("横幅"));
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(TwipsRect(2880, 480, 1215, 615));
+    cmdClose->setGeometry(kCmdClose.Pixels());
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     setTabOrder(txtHeight, txtWidth);
     setTabOrder(txtWidth, cmdClose);
 
-    Label1 =
-        MakeLabel(this, "Label1", QStringLiteral("変更後のサイズを指定してください。(500 ～ 5000)"),
-                  TwipsRect(120, 120, 3780, 180).topLeft());
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("縦幅："),
-                       TwipsRect(120, 525, 450, 180).topLeft());
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："),
-                       TwipsRect(120, 885, 450, 180).topLeft());
+    Label1 = MakeLabel(this, "Label1",
+                       QStringLiteral("変更後のサイズを指定してください。(500 ～ 5000)"), kLabel1);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("縦幅："), kLabel2);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："), kLabel3);
+    Label2->setBuddy(txtHeight);
+    Label3->setBuddy(txtWidth);
 
     FitLabel(Label1, width() - 2 * Label1->x());
     txtHeight->setFocus();
-    module_.frmSize = this;
+}
+
+std::optional<FrmSize::Size> FrmSize::AskSize(const QString& height, const QString& width) {
+    if (isVisible()) {
+        return std::nullopt;
+    }
+    txtHeight->setText(height);
+    txtWidth->setText(width);
+    answer_.reset();
+    opening_ = true;
+    // The box that holds the focus gets it again as the dialog opens, and is emptied then.
+    if (QWidget* focus = focusWidget(); focus == txtHeight || focus == txtWidth) {
+        static_cast<QLineEdit*>(focus)->clear();
+    }
+    exec();
+    opening_ = false;
+    return answer_;
 }
 
 void FrmSize::cmdClose_Click() {
     // The focus moves into the refused box, which empties it for a fresh value.
     auto refuse = [this](const QString& text, QLineEdit* box) {
-        module_.Boxes().Message(text, MessageIcon::Information);
-        box->setFocus();
+        dialogs_.Message(text, MessageIcon::Information);
+        box->setFocus(Qt::OtherFocusReason);
         box->clear();
     };
     const double height = LeadingNumber(txtHeight->text());
-    if (!(height >= kSizeMin && height <= kSizeMax)) {
+    if (!InRange(height)) {
         refuse(QStringLiteral("500から5000の間で縦幅を指定してください。"), txtHeight);
         return;
     }
     const double width = LeadingNumber(txtWidth->text());
-    if (!(width >= kSizeMin && width <= kSizeMax)) {
+    if (!InRange(width)) {
         refuse(QStringLiteral("500から5000の間で横幅を指定してください。"), txtWidth);
         return;
     }
-    if (module_.frmMain) {
-        LiveShape& shape = module_.frmMain->ShpMain();
-        shape.SetHeight(static_cast<float>(height));
-        shape.SetWidth(static_cast<float>(width));
-    }
+    answer_ = Size{static_cast<float>(height), static_cast<float>(width)};
     hide();
 }
 
 bool FrmSize::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == txtHeight || watched == txtWidth)) {
-        static_cast<QLineEdit*>(watched)->clear();
+        // A click, Tab, a mnemonic or the check empties the box; the window coming back to
+        // the front after another program does not, except as the dialog opens.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool returning =
+            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (!returning || opening_) {
+            static_cast<QLineEdit*>(watched)->clear();
+        }
+        if (reason == Qt::ActiveWindowFocusReason) {
+            opening_ = false;
+        }
     }
     return ToolDialog::eventFilter(watched, event);
 }
 
 void FrmSize::closeEvent(QCloseEvent* event) {
     // Closing from the title bar unloads the dialog: its next use starts on txtHeight.
+    answer_.reset();
     txtHeight->setFocus();
     ToolDialog::closeEvent(event);
     event->accept();

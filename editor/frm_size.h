@@ -2,20 +2,22 @@
 
 #include "editor/tool_dialog.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace morva {
 
-class Module1;
+class Dialogs;
 
-// The size dialog: sets the live shape's height and width to typed values in 500..5000.
+// The size dialog: asks for a height and a width in 500..5000.
 class FrmSize final : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit FrmSize(Module1& module);
+    FrmSize(Dialogs& dialogs, QWidget* parent);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -24,6 +26,14 @@ public:
     QLineEdit* txtWidth = nullptr;
     QPushButton* cmdClose = nullptr;
 
+    struct Size {
+        float height;
+        float width;
+    };
+    // Shows the dialog modally with the current values as text. The typed size once both
+    // boxes pass, or nullopt when the dialog is closed from its title bar.
+    std::optional<Size> AskSize(const QString& height, const QString& width);
+
     void cmdClose_Click();
 
 protected:
@@ -31,7 +41,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Module1& module_;
+    Dialogs& dialogs_;
+    std::optional<Size> answer_;
+    // Set while the dialog opens: the focus it gives its first box empties that box, a
+    // later return of the focus from another program does not.
+    bool opening_ = false;
 };
 
 } // namespace morva

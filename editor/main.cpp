@@ -1,12 +1,11 @@
 #include "editor/artwork.h"
-#include "editor/frm_main.h"
-#include "editor/frm_select_shape.h"
-#include "editor/frm_size.h"
+#include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "platform/qt_dialogs.h"
 #include "platform/translations.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,11 +18,13 @@ int main(int argc, char* argv[]) {
 
     morva::QtDialogs dialogs(morva::kApplicationTitle);
     morva::Module1 module(dialogs);
-    morva::FrmMain frmMain(module);
-    morva::FrmSelectShape frmSelectShape(module);
-    morva::FrmSize frmSize(module);
+    // A logout ends the editor at once: it must never wait on a question nobody answers.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &module,
+                     [&module](QSessionManager&) { module.EndSession(); });
+    morva::EditorWindows windows(module);
 
-    module.NewProblem();
-    frmMain.show();
+    // One optional argument: a problem file to open at start.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    windows.Start(arguments.isEmpty() ? QStringList() : QStringList{arguments.front()});
     return QApplication::exec();
 }

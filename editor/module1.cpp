@@ -1,36 +1,141 @@
 #include "editor/module1.h"
 
-#include "editor/frm_main.h"
-#include "editor/frm_select_shape.h"
-#include "editor/frm_size.h"
+#include "editor/edit_commands.h"
+#include "platform/clipboard.h"
+#include "platform/typed_number.h"
+#include "problem/problem_file.h"
+#include "problem/rounding.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QWidget>
+#include <bit>
 
 namespace morva {
 
-Module1::Module1(Dialogs& dialogs)
-    : EndProcess([] { QCoreApplication::exit(0); }), dialogs_(dialogs) {}
+namespace {
+
+constexpr float kResizeStep = 240;
+
+// The open and save dialogs' flags.
+constexpr int kOpenFlags = CommonDialog::kHideReadOnly;
+constexpr int kSaveFlags =
+    CommonDialog::kOverwritePrompt + CommonDialog::kHideReadOnly + CommonDialog::kFileMustExist;
+
+QString Text(const char16_t* literal) {
+    return QString::fromUtf16(literal);
+}
+
+// The step number of a clipboard reference "STEP:n", or nullopt when the text is not one:
+// the prefix exactly, then plain ASCII digits only.
+std::optional<std::int64_t> StepReference(const QString& text) {
+    const QString prefix = QStringLiteral("STEP:");
+    if (!text.startsWith(prefix, Qt::CaseSensitive) || text.size() == prefix.size()) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (qsizetype i = prefix.size(); i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - u'0');
+        // Past any step count: stop before the value can overflow.
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+// In the order every preset uses: Top, Left, Height, Width, Shape.
+void SetValues(float top, float left, float height, float width, std::int16_t kind,
+               LiveShape& shape) {
+    shape.SetTop(top);
+    shape.SetLeft(left);
+    shape.SetHeight(height);
+    shape.SetWidth(width);
+    shape.SetShape(kind);
+}
+
+} // namespace
+
+PlainLiveShape ValuesOf(const LiveShape& shape) {
+    PlainLiveShape values;
+    SetValues(shape.Top(), shape.Left(), shape.Height(), shape.Width(), shape.Shape(), values);
+    return values;
+}
+
+void ApplyValues(const PlainLiveShape& values, LiveShape& shape) {
+    SetValues(values.Top(), values.Left(), values.Height(), values.Width(), values.Shape(), shape);
+}
+
+bool SameValues(const LiveShape& a, const LiveShape& b) {
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return a.Shape() == b.Shape() && bits(a.Height()) == bits(b.Height()) &&
+           bits(a.Width()) == bits(b.Width()) && bits(a.Top()) == bits(b.Top()) &&
+           bits(a.Left()) == bits(b.Left());
+}
+
+Module1::Module1(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), EndProcess([] { QCoreApplication::exit(0); }), dialogs_(dialogs) {
+    // The live shape before any problem exists: the play area's design values.
+    SetValues(240, 120, 495, 495, static_cast<std::int16_t>(ShapeKind::Square), plainShape_);
+}
+
+Module1::~Module1() {
+    // The commands refer to this document; they go first.
+    undo_.clear();
+}
+
+void Module1::BindLiveShape(LiveShape& shape) {
+    ApplyValues(ValuesOf(*shape_), shape);
+    shape_ = &shape;
+}
+
+void Module1::AddForm(QWidget* window) {
+    forms_.append(window);
+}
+
+void Module1::SetCaption(const QString& caption) {
+    caption_ = caption;
+    emit CaptionChanged(caption_);
+}
+
+void Module1::SetCaptionFromPath(const QString& path) {
+    SetCaption(QFileInfo(path).fileName() + QStringLiteral(" - ") + kApplicationTitle);
+}
+
+void Module1::LoadCurrentStep() {
+    store_.LoadStepIntoLiveShape(*shape_);
+    emit StepLoaded();
+}
+
+void Module1::LoadShape(const PlainLiveShape& values) {
+    ApplyValues(values, *shape_);
+    emit StepLoaded();
+}
+
+// ---- Shared routines --------------------------------------------------------------------
 
 void Module1::NewProblem() {
+    drag_.reset();
     store_.ResetStore();
-    if (frmMain) {
-        NewProblemShape(frmMain->ShpMain());
-    }
+    NewProblemShape(*shape_);
+    emit StepLoaded();
     store_.SetCurrentFilePath(QString());
-    if (frmMain) {
-        frmMain->setWindowTitle(QStringLiteral("新規ファイル - ") + kApplicationTitle);
-        frmMain->CommonDialog1.FileName.clear();
-    }
+    SetCaption(QStringLiteral("新規ファイル - ") + kApplicationTitle);
+    CommonDialog1.FileName.clear();
+    undo_.clear();
     ShowStepStatus();
 }
 
 void Module1::ShowStepStatus() {
-    if (!frmMain) {
-        return;
-    }
-    frmMain->SetStatusText(QStringLiteral("現在のステップ：") +
-                           QString::number(store_.CurrentStep()) + QStringLiteral(" / ") +
-                           QStringLiteral("最大ステップ：") + QString::number(store_.StepCount()));
+    // QString::number writes plain digits whatever the locale.
+    status_ = QStringLiteral("現在のステップ：") + QString::number(store_.CurrentStep()) +
+              QStringLiteral(" / ") + QStringLiteral("最大ステップ：") +
+              QString::number(store_.StepCount());
+    emit StatusChanged(status_);
 }
 
 bool Module1::IsUnloaded(const QWidget* window) const {
@@ -39,12 +144,11 @@ bool Module1::IsUnloaded(const QWidget* window) const {
 
 void Module1::UnloadAllForms() {
     ++unloadDepth_;
-    const QList<QWidget*> order = {frmMain.data(), frmSelectShape.data(), frmSize.data()};
-    for (QWidget* window : order) {
+    for (QWidget* window : forms_) {
         if (window == nullptr || IsUnloaded(window)) {
             continue;
         }
-        // Marked first: frmMain's close event runs UnloadAllForms again, which must skip it.
+        // Marked first: the main window's close event runs UnloadAllForms again.
         unloaded_.append(window);
         window->close();
     }
@@ -55,6 +159,353 @@ void Module1::UnloadAllForms() {
             EndProcess();
         }
     }
+}
+
+// ---- File commands ----------------------------------------------------------------------
+
+bool Module1::PromptSaveChanges() {
+    const MessageAnswer answer =
+        dialogs_.Message(QStringLiteral("現在作成中/編集中の問題を保存しますか？"),
+                         MessageIcon::Question, MessageButtons::YesNoCancel, 3, kApplicationTitle);
+    if (answer == MessageAnswer::Cancel) {
+        return false;
+    }
+    if (answer == MessageAnswer::Yes) {
+        Save();
+    }
+    return true;
+}
+
+bool Module1::OpenProblem() {
+    CommonDialog1.Flags = kOpenFlags;
+    CommonDialog1.DialogTitle = QStringLiteral("MORVA セーブデータを開く");
+    CommonDialog1.Filter = kProblemFileFilter;
+    if (!CommonDialog1.ShowOpen(dialogs_)) {
+        return false;
+    }
+    return OpenFile(CommonDialog1.FileName);
+}
+
+bool Module1::OpenFile(const QString& path) {
+    std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
+    if (!records) {
+        return false;
+    }
+    drag_.reset();
+    store_.ReplaceSteps(std::move(*records));
+    LoadCurrentStep();
+    store_.SetCurrentFilePath(path);
+    SetCaptionFromPath(path);
+    // A file opened without the dialog is offered by the next dialog too.
+    CommonDialog1.FileName = path;
+    undo_.clear();
+    ShowStepStatus();
+    emit MainWindowWanted();
+    return true;
+}
+
+void Module1::Save() {
+    if (store_.CurrentFilePath().isEmpty()) {
+        SaveAs();
+        return;
+    }
+    WriteProblemFile(store_.CurrentFilePath());
+}
+
+bool Module1::SaveAs() {
+    CommonDialog1.Flags = kSaveFlags;
+    CommonDialog1.DialogTitle = QStringLiteral("MORVA セーブデータの保存");
+    CommonDialog1.Filter = kProblemFileFilter;
+    if (!CommonDialog1.ShowSave(dialogs_)) {
+        return false;
+    }
+    return WriteProblemFile(CommonDialog1.FileName);
+}
+
+bool Module1::WriteProblemFile(const QString& path) {
+    FinishDrag();
+    store_.CommitLiveShape(*shape_);
+    if (!WriteStepRecords(path, store_.Records())) {
+        return false;
+    }
+    store_.SetCurrentFilePath(path);
+    SetCaptionFromPath(path);
+    return true;
+}
+
+void Module1::New() {
+    if (!PromptSaveChanges()) {
+        return;
+    }
+    NewProblem();
+}
+
+void Module1::Open() {
+    if (!PromptSaveChanges()) {
+        return;
+    }
+    OpenProblem();
+}
+
+bool Module1::OpenNamedFile(const QString& path, bool promptFirst) {
+    if (promptFirst && !PromptSaveChanges()) {
+        return false;
+    }
+    return OpenFile(path);
+}
+
+void Module1::EndSession() {
+    sessionEnding_ = true;
+    UnloadAllForms();
+}
+
+void Module1::Exit() {
+    if (!PromptSaveChanges()) {
+        return;
+    }
+    UnloadAllForms();
+}
+
+void Module1::BackToTitle() {
+    if (!PromptSaveChanges()) {
+        return;
+    }
+    NewProblem();
+    emit TitleWindowWanted();
+}
+
+void Module1::NewFromTitle() {
+    NewProblem();
+    emit MainWindowWanted();
+}
+
+// ---- Step navigation --------------------------------------------------------------------
+
+void Module1::MoveToStep(std::int32_t target) {
+    FinishDrag();
+    store_.CommitLiveShape(*shape_);
+    store_.SetCurrentStep(target);
+    LoadCurrentStep();
+    ShowStepStatus();
+}
+
+void Module1::Back() {
+    if (store_.CurrentStep() == 1) {
+        dialogs_.Message(Text(u"現在より前のステップは存在しません。"), MessageIcon::Information);
+        return;
+    }
+    MoveToStep(store_.CurrentStep() - 1);
+}
+
+void Module1::Next() {
+    FinishDrag();
+    if (store_.CurrentStep() < store_.StepCount()) {
+        MoveToStep(store_.CurrentStep() + 1);
+        return;
+    }
+    const std::int32_t last = store_.CurrentStep();
+    const StepRecord record = store_.Record(last);
+    const PlainLiveShape live = ValuesOf(*shape_);
+    AppendStepNow();
+    undo_.push(new AppendStepCommand(*this, last, record, live));
+}
+
+void Module1::AppendStepNow() {
+    store_.CommitLiveShape(*shape_);
+    store_.AppendStep();
+    store_.SetCurrentStep(store_.StepCount());
+    BlankStepShape(*shape_);
+    emit StepLoaded();
+    ShowStepStatus();
+}
+
+void Module1::GoToStep() {
+    FinishDrag();
+    const QString prompt = Text(u"移動先のステップ数を入力してください。") +
+                           QStringLiteral("\r\n\r\n") + Text(u"最小ステップ：1　最大ステップ：") +
+                           QString::number(store_.StepCount());
+    const QString typed = dialogs_.InputBox(prompt);
+    // A number beyond the 32-bit range names no step; it is let go like an empty answer.
+    const std::optional<std::int32_t> n = RoundHalfEvenToInt32(LeadingNumber(typed));
+    if (n && *n >= 1 && *n <= store_.StepCount()) {
+        MoveToStep(*n);
+        return;
+    }
+    if (n && *n != 0) {
+        dialogs_.Message(Text(u"ステップ") + QString::number(*n) + Text(u"は存在しません。"),
+                         MessageIcon::Exclamation);
+    }
+    ShowStepStatus();
+}
+
+void Module1::FirstStep() {
+    MoveToStep(1);
+}
+
+void Module1::LastStep() {
+    MoveToStep(store_.StepCount());
+}
+
+// ---- The tools --------------------------------------------------------------------------
+
+void Module1::EditLiveShape(const QString& what, const std::function<void()>& change) {
+    FinishDrag();
+    const std::int32_t step = store_.CurrentStep();
+    const StepRecord record = store_.Record(step);
+    const PlainLiveShape before = ValuesOf(*shape_);
+    change();
+    if (SameValues(before, *shape_)) {
+        return;
+    }
+    undo_.push(
+        new StepEditCommand(*this, what, step, {record, before}, {record, ValuesOf(*shape_)}));
+}
+
+void Module1::Enlarge() {
+    const float height = shape_->Height() + kResizeStep;
+    const float width = shape_->Width() + kResizeStep;
+    if (height >= kSizeMax || width >= kSizeMax) {
+        dialogs_.Message(Text(u"これ以上拡大できません。"), MessageIcon::Information);
+        return;
+    }
+    EditLiveShape(QStringLiteral("拡大"), [&] {
+        shape_->SetHeight(height);
+        shape_->SetWidth(width);
+    });
+}
+
+void Module1::Shrink() {
+    const float height = shape_->Height() - kResizeStep;
+    const float width = shape_->Width() - kResizeStep;
+    if (height <= kSizeMin || width <= kSizeMin) {
+        dialogs_.Message(Text(u"これ以上縮小できません。"), MessageIcon::Information);
+        return;
+    }
+    EditLiveShape(QStringLiteral("縮小"), [&] {
+        shape_->SetHeight(height);
+        shape_->SetWidth(width);
+    });
+}
+
+void Module1::ChangeKind(std::int16_t kind) {
+    EditLiveShape(QStringLiteral("図形変更"), [&] { shape_->SetShape(kind); });
+}
+
+void Module1::ChangeSize(float height, float width) {
+    EditLiveShape(QStringLiteral("サイズを指定して変更"), [&] {
+        shape_->SetHeight(height);
+        shape_->SetWidth(width);
+    });
+}
+
+void Module1::DragTo(float x, float y) {
+    if (!drag_) {
+        const std::int32_t step = store_.CurrentStep();
+        drag_ = DragStart{step, store_.Record(step), ValuesOf(*shape_)};
+    }
+    shape_->SetLeft(x - shape_->Width() / 2);
+    shape_->SetTop(y - shape_->Height() / 2);
+}
+
+void Module1::EndDrag() {
+    FinishDrag();
+}
+
+void Module1::FinishDrag() {
+    if (!drag_) {
+        return;
+    }
+    const DragStart start = *drag_;
+    drag_.reset();
+    if (SameValues(start.live, *shape_)) {
+        return;
+    }
+    undo_.push(new StepEditCommand(*this, QStringLiteral("移動"), start.step,
+                                   {start.record, start.live}, {start.record, ValuesOf(*shape_)}));
+}
+
+// ---- Step editing -----------------------------------------------------------------------
+
+void Module1::StepCopy() {
+    PutClipboardText(QStringLiteral("STEP:") + QString::number(store_.CurrentStep()));
+}
+
+void Module1::StepPaste() {
+    const std::optional<std::int64_t> source = StepReference(ClipboardText());
+    if (!source || *source < 1 || *source > store_.StepCount()) {
+        return;
+    }
+    FinishDrag();
+    const std::int32_t target = store_.CurrentStep();
+    const StepEditCommand::State before{store_.Record(target), ValuesOf(*shape_)};
+    store_.CopyStepRecord(static_cast<std::int32_t>(*source), target);
+    LoadCurrentStep();
+    const StepEditCommand::State after{store_.Record(target), ValuesOf(*shape_)};
+    if (before.record == after.record && SameValues(before.live, after.live)) {
+        return;
+    }
+    undo_.push(
+        new StepEditCommand(*this, QStringLiteral("ステップの貼り付け"), target, before, after));
+}
+
+void Module1::StepClear() {
+    const MessageAnswer answer = dialogs_.Message(
+        QStringLiteral("このステップの作業内容をクリアします。よろしいですか？"),
+        MessageIcon::Warning, MessageButtons::OkCancel, 2, QStringLiteral("ステップのクリア"));
+    if (answer != MessageAnswer::Ok) {
+        return;
+    }
+    EditLiveShape(QStringLiteral("ステップのクリア"), [&] { BlankStepShape(*shape_); });
+}
+
+void Module1::StepDelete() {
+    if (store_.StepCount() < 2) {
+        dialogs_.Message(
+            QStringLiteral("ステップが１つしかない場合、ステップを削除することはできません。"),
+            MessageIcon::Information);
+        return;
+    }
+    const MessageAnswer answer = dialogs_.Message(
+        QStringLiteral("現在のステップを削除します。よろしいですか？"), MessageIcon::Warning,
+        MessageButtons::OkCancel, 2, QStringLiteral("ステップの削除"));
+    if (answer != MessageAnswer::Ok) {
+        return;
+    }
+    FinishDrag();
+    const std::int32_t step = store_.CurrentStep();
+    const StepRecord record = store_.Record(step);
+    const PlainLiveShape live = ValuesOf(*shape_);
+    DeleteStepNow();
+    undo_.push(new DeleteStepCommand(*this, step, record, live));
+}
+
+void Module1::DeleteStepNow() {
+    // The live shape is not committed: its edits go with the deleted step.
+    store_.RemoveStep();
+    LoadCurrentStep();
+    ShowStepStatus();
+}
+
+void Module1::Undo() {
+    // A drag under way is an edit of its own: it is what the first undo takes back.
+    FinishDrag();
+    undo_.undo();
+}
+
+void Module1::Redo() {
+    FinishDrag();
+    undo_.redo();
+}
+
+void Module1::RestoreStep(std::int32_t step, const StepRecord& record, const PlainLiveShape& live) {
+    drag_.reset();
+    if (step != store_.CurrentStep()) {
+        store_.CommitLiveShape(*shape_);
+        store_.SetCurrentStep(step);
+    }
+    store_.SetRecord(step, record);
+    LoadShape(live);
+    ShowStepStatus();
 }
 
 } // namespace morva

@@ -1,56 +1,165 @@
 #pragma once
 
 #include "editor/app_info.h"
+#include "platform/common_dialog.h"
 #include "platform/dialogs.h"
+#include "problem/live_shape.h"
 #include "problem/step_store.h"
 
 #include <QList>
-#include <QPointer>
+#include <QObject>
 #include <QString>
+#include <QUndoStack>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace morva {
 
-class FrmMain;
-class FrmSelectShape;
-class FrmSize;
+// The editor's document: the one problem in memory, the live shape, the file dialog's last
+// path and the undo stack, with every command that works on them. It tells, it does not
+// reach: the windows follow its signals and call its commands, so a test can drive it with
+// no window at all.
+class Module1 final : public QObject {
+    Q_OBJECT
 
-// The editor's shared routines and its one problem in memory. main makes one and hands it
-// to every window; each window registers itself here when it is made.
-class Module1 {
 public:
-    explicit Module1(Dialogs& dialogs);
-    Module1(const Module1&) = delete;
-    Module1& operator=(const Module1&) = delete;
+    explicit Module1(Dialogs& dialogs, QObject* parent = nullptr);
+    ~Module1() override;
 
     StepStore& Store() { return store_; }
+    const StepStore& Store() const { return store_; }
     Dialogs& Boxes() { return dialogs_; }
+    QUndoStack& UndoStack() { return undo_; }
 
-    QPointer<FrmMain> frmMain;
-    QPointer<FrmSelectShape> frmSelectShape;
-    QPointer<FrmSize> frmSize;
+    // The live shape: the main window's shpMain once bound, a plain one before.
+    LiveShape& Shape() { return *shape_; }
+    const LiveShape& Shape() const { return *shape_; }
+    // shape takes over the values of the live shape so far.
+    void BindLiveShape(LiveShape& shape);
+
+    // Keeps the last full path either file dialog returned; offered as the next name.
+    CommonDialog CommonDialog1;
+
+    const QString& Caption() const { return caption_; }
+    const QString& StatusText() const { return status_; }
+
+    // The windows UnloadAllForms closes, in the order they are added.
+    void AddForm(QWidget* window);
 
     // A fresh one-step problem with no file; shows and hides nothing.
     void NewProblem();
-    // "現在のステップ：n / 最大ステップ：m" on frmMain's status line.
+    // "現在のステップ：n / 最大ステップ：m".
     void ShowStepStatus();
     // Closes every window in order, each once; the process ends after the outermost call.
     void UnloadAllForms();
-
-    // True once a window has been closed by UnloadAllForms (or is being closed).
     bool IsUnloaded(const QWidget* window) const;
     // How the process ends; tests count the calls instead.
     std::function<void()> EndProcess;
     int EndRequests() const { return endRequests_; }
+    // The desktop session is ending: every window closes with no question.
+    void EndSession();
+    bool SessionEnding() const { return sessionEnding_; }
+
+    // The file commands. Every failure is silent and changes nothing.
+    // Yes saves (whatever comes of it) and proceeds, No proceeds, Cancel stops.
+    bool PromptSaveChanges();
+    // The open dialog, then OpenFile. True when a problem was opened.
+    bool OpenProblem();
+    // The steps of an open after the dialog: read, replace, stand on the last step.
+    bool OpenFile(const QString& path);
+    void Save();
+    bool SaveAs();
+    bool WriteProblemFile(const QString& path);
+    void New();  // the prompt, then NewProblem
+    void Open(); // from the main window: the prompt, then OpenProblem
+    // A file dropped on a window or named at start: OpenFile, after the prompt if asked.
+    bool OpenNamedFile(const QString& path, bool promptFirst);
+    void Exit();         // the prompt, then UnloadAllForms
+    void BackToTitle();  // the prompt, NewProblem, the title window
+    void NewFromTitle(); // NewProblem and the main window, no prompt
+
+    // Step navigation: each commits the live shape before it leaves the step.
+    void MoveToStep(std::int32_t target);
+    void Back();
+    void Next();
+    void GoToStep();
+    void FirstStep();
+    void LastStep();
+
+    // The click tools and the dialogs' answers: they change the live shape only.
+    void Enlarge();
+    void Shrink();
+    void ChangeKind(std::int16_t kind);
+    void ChangeSize(float height, float width);
+    // The shape's centre under (x, y) in twips. The moves until EndDrag undo as one.
+    void DragTo(float x, float y);
+    void EndDrag();
+
+    // Step editing.
+    void StepCopy();
+    void StepPaste();
+    void StepClear();
+    void StepDelete();
+
+    // Undo and redo of the edits above; navigation, saving and the prompts are not edits.
+    void Undo();
+    void Redo();
+
+    // A step as it stood: moves there (committing the step it leaves), then puts back
+    // its record and the live shape, uncommitted edits included. Undo and redo use it.
+    void RestoreStep(std::int32_t step, const StepRecord& record, const PlainLiveShape& live);
+
+signals:
+    void CaptionChanged(const QString& caption);
+    void StatusChanged(const QString& text);
+    // The live shape took a stored record or a preset.
+    void StepLoaded();
+    void MainWindowWanted();
+    void TitleWindowWanted();
 
 private:
+    friend class AppendStepCommand;
+    friend class DeleteStepCommand;
+
+    void SetCaption(const QString& caption);
+    void SetCaptionFromPath(const QString& path);
+    void LoadCurrentStep();
+    void LoadShape(const PlainLiveShape& values);
+    // Runs change on the live shape and records it as one undo step if it changed anything.
+    void EditLiveShape(const QString& what, const std::function<void()>& change);
+    void FinishDrag();
+    void AppendStepNow();
+    void DeleteStepNow();
+
     Dialogs& dialogs_;
     StepStore store_;
+    PlainLiveShape plainShape_;
+    LiveShape* shape_ = &plainShape_;
+    QUndoStack undo_;
+    QString caption_ = kApplicationTitle;
+    QString status_;
+    QList<QWidget*> forms_;
     QList<const QWidget*> unloaded_;
     int unloadDepth_ = 0;
     int endRequests_ = 0;
+    bool sessionEnding_ = false;
+
+    struct DragStart {
+        std::int32_t step;
+        StepRecord record;
+        PlainLiveShape live;
+    };
+    std::optional<DragStart> drag_;
 };
+
+// The live shape's values as a plain copy, and back, in the order Top, Left, Height, Width,
+// Shape.
+PlainLiveShape ValuesOf(const LiveShape& shape);
+void ApplyValues(const PlainLiveShape& values, LiveShape& shape);
+// Equal as stored, bit for bit, so that a NaN equals itself and -0 differs from 0.
+bool SameValues(const LiveShape& a, const LiveShape& b);
 
 } // namespace morva

@@ -1,6 +1,7 @@
 #include "editor/shape_widget.h"
 
 #include "platform/twips.h"
+#include "platform/typed_number.h"
 #include "problem/step_record.h"
 
 #include <QEvent>
@@ -27,6 +28,14 @@ ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleDescription(QStringLiteral("プレイエリアの図形"));
+    // The play area's design values, until a problem gives the shape its own.
+    values_.SetTop(240);
+    values_.SetLeft(120);
+    values_.SetHeight(495);
+    values_.SetWidth(495);
+    values_.SetShape(static_cast<std::int16_t>(ShapeKind::Square));
+    setAccessibleName(DescribeShape(values_));
     if (parent != nullptr) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -34,31 +43,48 @@ ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void ShapeWidget::SetShape(std::int16_t kind) {
-    shape_ = kind;
-    update();
+    values_.SetShape(kind);
+    Changed();
 }
 void ShapeWidget::SetHeight(float twips) {
-    height_ = twips;
-    update();
+    values_.SetHeight(twips);
+    Changed();
 }
 void ShapeWidget::SetWidth(float twips) {
-    width_ = twips;
-    update();
+    values_.SetWidth(twips);
+    Changed();
 }
 void ShapeWidget::SetTop(float twips) {
-    top_ = twips;
-    update();
+    values_.SetTop(twips);
+    Changed();
 }
 void ShapeWidget::SetLeft(float twips) {
-    left_ = twips;
+    values_.SetLeft(twips);
+    Changed();
+}
+
+void ShapeWidget::Changed() {
+    setAccessibleName(DescribeShape(values_));
     update();
 }
 
+QString DescribeShape(const LiveShape& shape) {
+    static const char16_t* const kNames[] = {u"長方形", u"正方形",           u"楕円",
+                                             u"円",     u"丸みのある長方形", u"丸みのある正方形"};
+    const int kind = shape.Shape();
+    const QString name = kind >= kFirstShapeKind && kind <= kLastShapeKind
+                             ? QString::fromUtf16(kNames[kind])
+                             : QStringLiteral("図形");
+    return name + QStringLiteral("、縦幅") + ShortestDecimal(shape.Height()) +
+           QStringLiteral("、横幅") + ShortestDecimal(shape.Width()) + QStringLiteral("、左") +
+           ShortestDecimal(shape.Left()) + QStringLiteral("、上") + ShortestDecimal(shape.Top());
+}
+
 QRectF ShapeWidget::FigureRect() const {
-    const double left = TwipsToPixelsF(left_);
-    const double top = TwipsToPixelsF(top_);
-    const double width = TwipsToPixelsF(width_);
-    const double height = TwipsToPixelsF(height_);
+    const double left = TwipsToPixelsF(values_.Left());
+    const double top = TwipsToPixelsF(values_.Top());
+    const double width = TwipsToPixelsF(values_.Width());
+    const double height = TwipsToPixelsF(values_.Height());
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) ||
         !std::isfinite(height) || !(width > 0) || !(height > 0)) {
         return {};
@@ -75,8 +101,8 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
     if (box.isEmpty()) {
         return;
     }
-    const auto kind = static_cast<ShapeKind>(shape_);
-    if (IsSquareKind(shape_)) {
+    const auto kind = static_cast<ShapeKind>(values_.Shape());
+    if (IsSquareKind(values_.Shape())) {
         const double side = std::min(box.width(), box.height());
         const QPointF centre = box.center();
         box = QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);

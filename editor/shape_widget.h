@@ -16,11 +16,11 @@ class ShapeWidget final : public QWidget, public LiveShape {
 public:
     explicit ShapeWidget(QWidget* parent);
 
-    std::int16_t Shape() const override { return shape_; }
-    float Height() const override { return height_; }
-    float Width() const override { return width_; }
-    float Top() const override { return top_; }
-    float Left() const override { return left_; }
+    std::int16_t Shape() const override { return values_.Shape(); }
+    float Height() const override { return values_.Height(); }
+    float Width() const override { return values_.Width(); }
+    float Top() const override { return values_.Top(); }
+    float Left() const override { return values_.Left(); }
 
     void SetShape(std::int16_t kind) override;
     void SetHeight(float twips) override;
@@ -37,11 +37,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::int16_t shape_ = 1;
-    float height_ = 495;
-    float width_ = 495;
-    float top_ = 240;
-    float left_ = 120;
+    // Repaints and tells assistive technology what the shape now is.
+    void Changed();
+
+    PlainLiveShape values_;
 };
+
+// "正方形、縦幅500、横幅500、左120、上240": what a screen reader says of the shape.
+QString DescribeShape(const LiveShape& shape);
 
 } // namespace morva

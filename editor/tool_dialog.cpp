@@ -7,7 +7,9 @@
 
 namespace morva {
 
-ToolDialog::ToolDialog(const QString& title, int clientWidthTwips, int clientHeightTwips) {
+ToolDialog::ToolDialog(const QString& title, int clientWidthTwips, int clientHeightTwips,
+                       QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(title);
     setWindowFlags(Qt::Dialog | kFixedBorder);
     setModal(true);

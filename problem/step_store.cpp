@@ -59,17 +59,27 @@ void StepStore::RemoveStep() {
     }
 }
 
+void StepStore::InsertStep(std::int32_t step, const StepRecord& record) {
+    assert(step >= 1 && step <= StepCount() + 1);
+    records_.insert(records_.begin() + (step - 1), record);
+    current_ = step;
+}
+
+void StepStore::SetRecord(std::int32_t step, const StepRecord& record) {
+    At(step) = record;
+}
+
 void StepStore::CopyStepRecord(std::int32_t source, std::int32_t target) {
     At(target) = Record(source);
 }
 
+StepRecord StepStore::RecordOf(const LiveShape& shape) {
+    return StepRecord{shape.Shape(), RoundHalfEven(shape.Height()), RoundHalfEven(shape.Width()),
+                      RoundHalfEven(shape.Top()), RoundHalfEven(shape.Left())};
+}
+
 void StepStore::CommitLiveShape(const LiveShape& shape) {
-    StepRecord& record = At(current_);
-    record.Kind = shape.Shape();
-    record.Height = RoundHalfEven(shape.Height());
-    record.Width = RoundHalfEven(shape.Width());
-    record.Top = RoundHalfEven(shape.Top());
-    record.Left = RoundHalfEven(shape.Left());
+    At(current_) = RecordOf(shape);
 }
 
 void StepStore::LoadStepIntoLiveShape(LiveShape& shape) const {

@@ -29,9 +29,15 @@ public:
     void ReplaceSteps(std::vector<StepRecord> records); // non-empty; stands on the last step
     void AppendStep();                                  // a zeroed record after the last
     void RemoveStep();                                  // drops the current step's record
+    // Puts record at position step (1..StepCount + 1), moving later records up one place, and
+    // stands on it: RemoveStep taken back.
+    void InsertStep(std::int32_t step, const StepRecord& record);
+    void SetRecord(std::int32_t step, const StepRecord& record);
     void CopyStepRecord(std::int32_t source, std::int32_t target);
 
     void CommitLiveShape(const LiveShape& shape);
+    // The record a commit of shape would write.
+    static StepRecord RecordOf(const LiveShape& shape);
     void LoadStepIntoLiveShape(LiveShape& shape) const;
 
 private:

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "editor/frm_main.h"
-#include "editor/frm_select_shape.h"
-#include "editor/frm_size.h"
+#include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "problem/step_record.h"
 #include "support/scripted_dialogs.h"
@@ -20,18 +18,26 @@
 namespace morva {
 
 // The editor as main builds it, with scripted boxes and a counted end of the process.
+// Unless told to stay on the title window, it stands where New on the title window leads.
 struct Editor {
     ScriptedDialogs dialogs{kApplicationTitle};
     Module1 module{dialogs};
-    FrmMain frmMain{module};
-    FrmSelectShape frmSelectShape{module};
-    FrmSize frmSize{module};
+    EditorWindows windows{module};
+    FrmMain& frmMain = windows.frmMain;
+    FrmSelectShape& frmSelectShape = windows.frmSelectShape;
+    FrmSize& frmSize = windows.frmSize;
+    FrmTitle& frmTitle = windows.frmTitle;
 
-    Editor() {
+    enum class Start { MainWindow, TitleWindow };
+    explicit Editor(Start start = Start::MainWindow) {
         module.EndProcess = [] {};
-        module.NewProblem();
-        frmMain.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frmMain));
+        windows.Start();
+        if (start == Start::MainWindow) {
+            module.NewFromTitle();
+            QVERIFY(QTest::qWaitForWindowExposed(&frmMain));
+        } else {
+            QVERIFY(QTest::qWaitForWindowExposed(&frmTitle));
+        }
     }
 
     LiveShape& Shape() { return frmMain.ShpMain(); }
@@ -124,3 +130,4 @@ inline StepRecord Rec(int kind, int height, int width, int top, int left) {
 } // namespace morva
 
 Q_DECLARE_METATYPE(morva::StepRecord)
+Q_DECLARE_METATYPE(morva::MessageAnswer)

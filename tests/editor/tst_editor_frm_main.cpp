@@ -35,7 +35,7 @@ private slots:
     void cleanup() { e.reset(); }
 
     void newProblemShowsCaptionStatusAndSquare() {
-        e->frmMain.CommonDialog1.FileName = QStringLiteral("/tmp/old.csv");
+        e->module.CommonDialog1.FileName = QStringLiteral("/tmp/old.csv");
         e->Store().SetCurrentFilePath(QStringLiteral("/tmp/old.csv"));
         e->module.NewProblem();
         QCOMPARE(e->frmMain.windowTitle(), QStringLiteral("新規ファイル - MORVA Editor"));
@@ -48,8 +48,8 @@ private slots:
         QCOMPARE(e->Store().StepCount(), 1);
         QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
         QVERIFY(e->Store().CurrentFilePath().isEmpty());
-        QVERIFY(e->frmMain.CommonDialog1.FileName.isEmpty());
-        QCOMPARE(e->frmMain.SelectedTool(), 0);
+        QVERIFY(e->module.CommonDialog1.FileName.isEmpty());
+        QCOMPARE(e->frmMain.SelectedTool(), Tool::ChangeShape);
     }
 
     void windowIsFixedWithClientAreaInPlace() {
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(tool->geometry(), pixels);
         QVERIFY(!tool->icon().isNull());
         e->ChooseTool(index);
-        QCOMPARE(e->frmMain.SelectedTool(), index);
+        QCOMPARE(static_cast<int>(e->frmMain.SelectedTool()), index);
         int checked = 0;
         for (int i : {0, 2, 3, 4}) {
             checked += e->Tool(i)->isChecked() ? 1 : 0;
@@ -214,7 +214,11 @@ private slots:
                             s.key, Qt::ControlModifier);
             QCOMPARE(triggered.size(), 1);
         }
-        QVERIFY(e->dialogs.messages.empty());
+        // New and Open asked first (the default, Cancel, ended them); Save had no file yet
+        // and offered Save As, which was cancelled.
+        QCOMPARE(e->dialogs.messages.size(), 2u);
+        QCOMPARE(e->dialogs.fileDialogs.size(), 1u);
+        QCOMPARE(e->dialogs.fileDialogs.front().request.mode, FileDialogMode::Save);
     }
 
     void statusLineIsNotOverwritten() {
@@ -227,9 +231,9 @@ private slots:
 
     void statusLineShowsPlainNumbers() {
         for (int i = 0; i < 11; ++i) {
-            e->frmMain.Next();
+            e->module.Next();
         }
-        e->frmMain.MoveToStep(10);
+        e->module.MoveToStep(10);
         QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：10 / 最大ステップ：12"_s);
     }
 
@@ -372,7 +376,7 @@ private slots:
         QFETCH(float, left);
         QFETCH(float, top);
         QFETCH(StepRecord, committed);
-        e->frmMain.Next();
+        e->module.Next();
         QTest::mouseMove(e->Frame1(), pointer);
         QCOMPARE(e->Shape().Left(), 120.f); // not in drag mode yet
         e->ClickPlayArea(Qt::RightButton, QPoint(200, 200));
@@ -386,13 +390,13 @@ private slots:
         QCOMPARE(e->Shape().Left(), left);
         QCOMPARE(e->Shape().Top(), top);
         QCOMPARE(e->Shape().Width(), 675.f);
-        e->frmMain.Back();
+        e->module.Back();
         QCOMPARE(e->Store().Record(2), committed);
         QVERIFY(e->frmMain.DragMode()); // navigation leaves drag mode alone
     }
 
     void nextPastTheLastAppendsABlankStep() {
-        e->frmMain.Next();
+        e->module.Next();
         QCOMPARE(e->Store().StepCount(), 2);
         QCOMPARE(e->Store().CurrentStep(), 2);
         QCOMPARE(e->Store().Record(1), Rec(1, 500, 500, 240, 120));
@@ -413,7 +417,7 @@ private slots:
         e->Action("mnuNextStep")->trigger();
         QCOMPARE(e->Shape().Height(), 915.f);
         QCOMPARE(e->Store().StepCount(), 2);
-        e->frmMain.Next();
+        e->module.Next();
         QCOMPARE(e->Store().StepCount(), 3);
         QCOMPARE(e->Shape().Height(), 675.f);
         QVERIFY(e->dialogs.messages.empty());
@@ -432,7 +436,7 @@ private slots:
 
     void firstAndLastCommitAndReload() {
         for (int i = 0; i < 3; ++i) {
-            e->frmMain.Next();
+            e->module.Next();
         }
         e->Shape().SetLeft(663.5f);
         e->Action("mnuEndStep")->trigger();
@@ -465,7 +469,7 @@ private slots:
         QTest::mouseMove(e->Frame1(), QPoint(101, 101));
         QTest::mouseMove(e->Frame1(), QPoint(100, 100));
         QCOMPARE(e->Store().Record(1), Rec(0, 0, 0, 0, 0));
-        e->frmMain.Next();
+        e->module.Next();
         QCOMPARE(e->Store().Record(1), Rec(3, 1240, 2240, 1500 - 620, 1500 - 1120));
         QVERIFY(e->dialogs.messages.empty());
     }
@@ -497,7 +501,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, message);
         for (int i = 0; i < 4; ++i) {
-            e->frmMain.Next();
+            e->module.Next();
         }
         e->Shape().SetLeft(777.5f);
         e->dialogs.inputAnswers.push_back(typed);
@@ -525,13 +529,42 @@ private slots:
     }
 
     void goToRefreshesTheStatusLine() {
-        e->frmMain.SetStatusText(u"stale"_s);
+        QSignalSpy told(&e->module, &Module1::StatusChanged);
         e->dialogs.inputAnswers.push_back(u"9"_s);
-        e->frmMain.GoToStep();
+        e->module.GoToStep();
+        QCOMPARE(told.count(), 1);
         QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
     }
 
+    // The close box asks first, as Exit does: Cancel keeps the editor, Yes and No end it.
+    void closeBoxAsksFirst_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Cancel") << MessageAnswer::Cancel << false;
+        QTest::newRow("No") << MessageAnswer::No << true;
+        QTest::newRow("Yes, save dialog cancelled") << MessageAnswer::Yes << true;
+    }
+    void closeBoxAsksFirst() {
+        QFETCH(MessageAnswer, answer);
+        QFETCH(bool, ends);
+        e->dialogs.messageAnswers.push_back(answer);
+        e->frmMain.close();
+        QCOMPARE(e->dialogs.messages.size(), 1u);
+        QCOMPARE(e->dialogs.messages.front().buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(e->frmMain.isVisible(), !ends);
+        QCOMPARE(e->module.EndRequests(), ends ? 1 : 0);
+        QCOMPARE(e->module.IsUnloaded(&e->frmTitle), ends);
+    }
+
+    void sessionEndClosesWithoutAsking() {
+        e->module.EndSession();
+        QVERIFY(!e->frmMain.isVisible());
+        QVERIFY(e->dialogs.messages.empty());
+        QCOMPARE(e->module.EndRequests(), 1);
+    }
+
     void closingTheMainWindowEndsTheEditorOnce() {
+        e->dialogs.messageAnswers.push_back(MessageAnswer::No);
         e->frmMain.close();
         QVERIFY(!e->frmMain.isVisible());
         QVERIFY(e->module.IsUnloaded(&e->frmMain));
@@ -540,7 +573,7 @@ private slots:
         QVERIFY(!e->frmSelectShape.isVisible());
         QVERIFY(!e->frmSize.isVisible());
         QCOMPARE(e->module.EndRequests(), 1);
-        QVERIFY(e->dialogs.messages.empty());
+        QCOMPARE(e->dialogs.messages.size(), 1u);
         e->module.UnloadAllForms();
         QCOMPARE(e->module.EndRequests(), 1);
     }

@@ -201,6 +201,44 @@ private slots:
         QVERIFY(std::ranges::equal(store.Records(), expected));
     }
 
+    // Inserting the removed record at its place gives back the store as it was, wherever
+    // the step stood.
+    void insertStepTakesBackARemoval_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        for (int count : {2, 3, 5}) {
+            for (int current = 1; current <= count; ++current) {
+                QTest::addRow("%d of %d", current, count) << count << current;
+            }
+        }
+    }
+    void insertStepTakesBackARemoval() {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        StepStore store;
+        store.ReplaceSteps(Numbered(count));
+        store.SetCurrentStep(current);
+        const StepRecord removed = store.Record(current);
+        store.RemoveStep();
+        store.InsertStep(current, removed);
+        QCOMPARE(store.StepCount(), count);
+        QCOMPARE(store.CurrentStep(), current);
+        QVERIFY(std::ranges::equal(store.Records(), Numbered(count)));
+    }
+
+    void insertStepAtTheEndsAndSetRecord() {
+        StepStore store;
+        store.ReplaceSteps(Numbered(2));
+        store.InsertStep(3, Rec(9, 1, 2, 3, 4));
+        store.InsertStep(1, Rec(8, 5, 6, 7, 8));
+        QCOMPARE(Kinds(store), (QList<int>{8, 1, 2, 9}));
+        QCOMPARE(store.CurrentStep(), 1);
+        store.SetRecord(3, Rec(0, 11, 12, 13, 14));
+        QCOMPARE(store.Record(3), Rec(0, 11, 12, 13, 14));
+        QCOMPARE(Kinds(store), (QList<int>{8, 1, 0, 9}));
+        QCOMPARE(store.CurrentStep(), 1);
+    }
+
     void copyStepRecordTouchesOnlyTheTarget() {
         StepStore store;
         store.ReplaceSteps(Numbered(3));

@@ -1,0 +1,66 @@
+#include "editor/edit_commands.h"
+
+#include "editor/module1.h"
+
+namespace morva {
+
+StepEditCommand::StepEditCommand(Module1& document, const QString& text, std::int32_t step,
+                                 State before, State after)
+    : QUndoCommand(text), document_(document), step_(step), before_(before), after_(after) {}
+
+void StepEditCommand::undo() {
+    document_.RestoreStep(step_, before_.record, before_.live);
+}
+
+void StepEditCommand::redo() {
+    if (done_) {
+        done_ = false;
+        return;
+    }
+    document_.RestoreStep(step_, after_.record, after_.live);
+}
+
+AppendStepCommand::AppendStepCommand(Module1& document, std::int32_t lastStep, StepRecord record,
+                                     PlainLiveShape live)
+    : QUndoCommand(QStringLiteral("ステップの追加")), document_(document), lastStep_(lastStep),
+      record_(record), live_(live) {}
+
+void AppendStepCommand::undo() {
+    // Stand on the added step, drop it, and give the step before it back as it was.
+    document_.RestoreStep(lastStep_ + 1, StepRecord{}, PlainLiveShape{});
+    document_.store_.RemoveStep();
+    document_.RestoreStep(lastStep_, record_, live_);
+}
+
+void AppendStepCommand::redo() {
+    if (done_) {
+        done_ = false;
+        return;
+    }
+    document_.RestoreStep(lastStep_, record_, live_);
+    document_.AppendStepNow();
+}
+
+DeleteStepCommand::DeleteStepCommand(Module1& document, std::int32_t step, StepRecord record,
+                                     PlainLiveShape live)
+    : QUndoCommand(QStringLiteral("ステップの削除")), document_(document), step_(step),
+      record_(record), live_(live) {}
+
+void DeleteStepCommand::undo() {
+    // Commit where the editor stands, as any move does, then put the step back in its place.
+    document_.store_.CommitLiveShape(document_.Shape());
+    document_.store_.InsertStep(step_, record_);
+    document_.LoadShape(live_);
+    document_.ShowStepStatus();
+}
+
+void DeleteStepCommand::redo() {
+    if (done_) {
+        done_ = false;
+        return;
+    }
+    document_.RestoreStep(step_, record_, live_);
+    document_.DeleteStepNow();
+}
+
+} // namespace morva

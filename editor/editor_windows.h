@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/frm_main.h"
+#include "editor/frm_select_shape.h"
+#include "editor/frm_size.h"
+#include "editor/frm_title.h"
+
+#include <QStringList>
+
+namespace morva {
+
+class Module1;
+
+// The editor's windows, made hidden in their order as the title window loads, and wired to
+// the document. main and the tests both build the editor through this one class.
+class EditorWindows {
+public:
+    explicit EditorWindows(Module1& module);
+    EditorWindows(const EditorWindows&) = delete;
+    EditorWindows& operator=(const EditorWindows&) = delete;
+
+    // Shows the title window, or, given a file that opens, the main window with it.
+    void Start(const QStringList& files = {});
+
+    Module1& module;
+    FrmMain frmMain;
+    FrmSelectShape frmSelectShape;
+    FrmSize frmSize;
+    FrmTitle frmTitle;
+};
+
+} // namespace morva

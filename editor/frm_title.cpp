@@ -1,0 +1,190 @@
+#include "editor/frm_title.h"
+
+#include "editor/app_info.h"
+#include "editor/module1.h"
+#include "editor/svg_picture.h"
+#include "platform/dropped_file.h"
+#include "platform/fixed_window.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QStatusBar>
+#include <QStyle>
+
+namespace morva {
+
+namespace {
+
+// Layout in twips: the window's client area, then each control inside its parent.
+constexpr TwipsPlace kClientOnScreen{615, 810, 6900, 9780};
+constexpr TwipsPlace kImgTitle{855, 120, 5190, 2085};
+constexpr TwipsPlace kImgNew{120, 2280, 2220, 2220};
+constexpr TwipsPlace kFrame1{2520, 2280, 4215, 2175};
+constexpr TwipsPlace kImgEdit{120, 4680, 2220, 2220};
+constexpr TwipsPlace kFrame2{2520, 4680, 4215, 2175};
+constexpr TwipsPlace kImgExit{120, 7080, 2220, 2220};
+constexpr TwipsPlace kFrame3{2520, 7080, 4215, 2175};
+constexpr TwipsPlace kLabelInFrame{120, 240, 3975, 1815};
+constexpr TwipsPlace kStatusBar1{0, 9405, 6900, 375};
+
+const QString kChooseHint = QStringLiteral("作業内容を選択してください。");
+
+QString VersionText() {
+    return QStringLiteral("MORVA Editorのバージョン情報 - ") + kApplicationTitle +
+           QLatin1Char(' ') + QString::number(kVersionMajor) + QLatin1Char('.') +
+           QString::number(kVersionMinor) + QLatin1Char('.') + QString::number(kVersionRevision);
+}
+
+} // namespace
+
+FrmTitle::FrmTitle(Module1& module) : module_(module) {
+    setObjectName(QStringLiteral("frmTitle"));
+    setWindowTitle(QStringLiteral("MORVA Editor - 作業内容の選択"));
+    setWindowFlags(Qt::Window | kFixedBorder);
+    setFixedSize(kClientOnScreen.Pixels().size());
+    setGeometry(kClientOnScreen.Pixels());
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+
+    auto picture = [this](const char* name, const QString& file, TwipsPlace place, bool clickable,
+                          const QString& accessibleName, const QString& hint) {
+        auto* p = new SvgPicture(file, clickable, this);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setGeometry(place.Pixels());
+        p->setAccessibleName(accessibleName);
+        p->setAccessibleDescription(hint);
+        p->installEventFilter(this);
+        return p;
+    };
+    imgTitle = picture("imgTitle", QStringLiteral(":/editor/title.svg"), kImgTitle, false,
+                       QStringLiteral("MORVA Editor"), VersionText());
+    imgNew = picture("imgNew", QStringLiteral(":/editor/title_new.svg"), kImgNew, true,
+                     QStringLiteral("新規作成"), QStringLiteral("MORVAの問題を新しく作成します。"));
+    imgEdit = picture("imgEdit", QStringLiteral(":/editor/title_edit.svg"), kImgEdit, true,
+                      QStringLiteral("編集"), QStringLiteral("MORVAの問題を確認・編集します。"));
+    imgExit = picture("imgExit", QStringLiteral(":/editor/title_exit.svg"), kImgExit, true,
+                      QStringLiteral("終了"), QStringLiteral("MORVA Editorを終了します。"));
+    connect(imgNew, &QAbstractButton::clicked, this, [this] { imgNew_Click(); });
+    connect(imgEdit, &QAbstractButton::clicked, this, [this] { imgEdit_Click(); });
+    connect(imgExit, &QAbstractButton::clicked, this, [this] { imgExit_Click(); });
+
+    // The frames and labels only explain: the pointer over them leaves the hint as it was.
+    auto frame = [this](const char* name, const QString& caption, TwipsPlace place,
+                        const char* labelName, const QString& text, QLabel*& label) {
+        auto* box = new QGroupBox(caption, this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(place.Pixels());
+        box->setAutoFillBackground(true);
+        box->setAttribute(Qt::WA_NoMousePropagation);
+        label = new QLabel(text, box);
+        label->setObjectName(QString::fromLatin1(labelName));
+        label->setGeometry(kLabelInFrame.Pixels());
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAttribute(Qt::WA_NoMousePropagation);
+        return box;
+    };
+    Frame1 = frame("Frame1", QStringLiteral("新規作成"), kFrame1, "Label1",
+                   QStringLiteral("新しくMORVAの問題を作成します。問題データが１つもない場合は、"
+                                  "この項目を選択して新しい問題を作成してください。"),
+                   Label1);
+    Frame2 = frame("Frame2", QStringLiteral("編集"), kFrame2, "Label2",
+                   QStringLiteral("MORVAの問題を確認・編集します。既にある問題データの詳細を確認"
+                                  "したり、加工を加える場合はこの項目を選択してください。"),
+                   Label2);
+    Frame3 = frame("Frame3", QStringLiteral("終了"), kFrame3, "Label3",
+                   QStringLiteral("MORVA Editorを終了します。作成した問題データは自動保存されま"
+                                  "せんので、必ず保存処理を行ってから終了するようにしてください。"),
+                   Label3);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(kStatusBar1.Pixels());
+    StatusBar1->setAttribute(Qt::WA_NoMousePropagation);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setPalette(QWidget::style()->standardPalette());
+    statusText_ = new QLabel(StatusBar1);
+    statusText_->setObjectName(QStringLiteral("StatusBar1SimpleText"));
+    StatusBar1->addPermanentWidget(statusText_, 1);
+
+    SetTitleStatus(kChooseHint);
+}
+
+void FrmTitle::SetTitleStatus(const QString& text) {
+    statusText_->setText(text);
+}
+
+QString FrmTitle::StatusText() const {
+    return statusText_->text();
+}
+
+void FrmTitle::Run(const std::function<void()>& command) {
+    if (running_) {
+        return;
+    }
+    const QScopedValueRollback guard(running_, true);
+    command();
+}
+
+void FrmTitle::imgNew_Click() {
+    Run([this] { module_.NewFromTitle(); });
+}
+
+void FrmTitle::imgEdit_Click() {
+    // On success the document asks for the main window; otherwise this window stays.
+    Run([this] { module_.OpenProblem(); });
+}
+
+void FrmTitle::imgExit_Click() {
+    Run([this] { module_.UnloadAllForms(); });
+}
+
+bool FrmTitle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == imgTitle) {
+            SetTitleStatus(VersionText());
+        } else if (watched == imgNew || watched == imgEdit || watched == imgExit) {
+            SetTitleStatus(static_cast<QWidget*>(watched)->accessibleDescription());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmTitle::mouseMoveEvent(QMouseEvent* event) {
+    SetTitleStatus(kChooseHint);
+    QWidget::mouseMoveEvent(event);
+}
+
+void FrmTitle::closeEvent(QCloseEvent* event) {
+    // Whenever this window is shown there is no unsaved work: it ends the editor unasked.
+    module_.UnloadAllForms();
+    event->accept();
+}
+
+void FrmTitle::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void FrmTitle::dropEvent(QDropEvent* event) {
+    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        Run([&] { module_.OpenNamedFile(*path, false); });
+    }
+}
+
+} // namespace morva

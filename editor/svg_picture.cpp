@@ -1,0 +1,28 @@
+#include "editor/svg_picture.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace morva {
+
+SvgPicture::SvgPicture(const QString& file, bool clickable, QWidget* parent)
+    : QAbstractButton(parent), renderer_(new QSvgRenderer(file, this)) {
+    setMouseTracking(true);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
+    setEnabled(true);
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The window behind reacts to the pointer over its background only.
+    setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void SvgPicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    renderer_->render(&painter, QRectF(rect()));
+    if (hasFocus()) {
+        // Keyboard users see where Space would press.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+} // namespace morva

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QSvgRenderer;
+
+namespace morva {
+
+// A picture control drawn from its SVG at the size and pixel ratio it is painted at, so it
+// is sharp at any scale. Clickable when asked; it reports the pointer moving over it.
+class SvgPicture final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SvgPicture(const QString& file, bool clickable, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSvgRenderer* renderer_;
+};
+
+} // namespace morva
