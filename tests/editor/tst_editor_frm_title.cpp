@@ -1,0 +1,217 @@
+// The title window: where the editor starts, its hints, New, Edit and Exit, and the way
+// back to it from the main window.
+#include "problem/problem_file.h"
+#include "tests/editor/editor_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+using namespace morva;
+
+namespace {
+
+const QString kChoose = u"作業内容を選択してください。"_s;
+const QString kNew = u"MORVAの問題を新しく作成します。"_s;
+const QString kEdit = u"MORVAの問題を確認・編集します。"_s;
+const QString kExit = u"MORVA Editorを終了します。"_s;
+const QString kVersion = u"MORVA Editorのバージョン情報 - MORVA Editor 1.0.10"_s;
+
+} // namespace
+
+class TestFrmTitle : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Editor> e;
+    QTemporaryDir dir;
+
+    template <typename T = QWidget> T* Find(const char* name) {
+        return e->frmTitle.findChild<T*>(QString::fromLatin1(name));
+    }
+    // The pointer moving over a control (or the window itself), as the window system sends it.
+    void MoveOver(QWidget* widget) {
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    void MoveOverBackground() {
+        const QPointF at(3, 3);
+        QMouseEvent move(QEvent::MouseMove, at, e->frmTitle.mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&e->frmTitle, &move);
+    }
+    void Click(const char* name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
+
+private slots:
+    void init() { e = std::make_unique<Editor>(Editor::Start::TitleWindow); }
+    void cleanup() { e.reset(); }
+
+    void startsOnTheTitleWindowAlone() {
+        QCOMPARE(e->frmTitle.windowTitle(), u"MORVA Editor - 作業内容の選択"_s);
+        QVERIFY(e->frmTitle.isVisible());
+        QVERIFY(!e->frmMain.isVisible());
+        QVERIFY(!e->frmSelectShape.isVisible());
+        QVERIFY(!e->frmSize.isVisible());
+        QCOMPARE(e->frmTitle.StatusText(), kChoose);
+        // No problem exists before New or Edit.
+        QCOMPARE(e->module.Store().StepCount(), 0);
+        QCOMPARE(e->frmTitle.size(), QSize(460, 652));
+        QCOMPARE(e->frmTitle.geometry().topLeft(), QPoint(41, 54));
+        QCOMPARE(e->frmTitle.palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(!(e->frmTitle.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(e->frmTitle.windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    void controlsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("imgTitle") << u"imgTitle"_s << QRect(57, 8, 346, 139);
+        QTest::newRow("imgNew") << u"imgNew"_s << QRect(8, 152, 148, 148);
+        QTest::newRow("Frame1") << u"Frame1"_s << QRect(168, 152, 281, 145);
+        QTest::newRow("imgEdit") << u"imgEdit"_s << QRect(8, 312, 148, 148);
+        QTest::newRow("Frame2") << u"Frame2"_s << QRect(168, 312, 281, 145);
+        QTest::newRow("imgExit") << u"imgExit"_s << QRect(8, 472, 148, 148);
+        QTest::newRow("Frame3") << u"Frame3"_s << QRect(168, 472, 281, 145);
+        QTest::newRow("Label1") << u"Label1"_s << QRect(8, 16, 265, 121);
+        QTest::newRow("StatusBar1") << u"StatusBar1"_s << QRect(0, 627, 460, 25);
+    }
+    void controlsStandAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, pixels);
+        QWidget* control = e->frmTitle.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), pixels);
+    }
+
+    void framesExplainInWrappedText() {
+        QCOMPARE(Find<QGroupBox>("Frame1")->title(), u"新規作成"_s);
+        QCOMPARE(Find<QGroupBox>("Frame2")->title(), u"編集"_s);
+        QCOMPARE(Find<QGroupBox>("Frame3")->title(), u"終了"_s);
+        for (const char* name : {"Label1", "Label2", "Label3"}) {
+            QVERIFY(Find<QLabel>(name)->wordWrap());
+        }
+        QVERIFY(Find<QLabel>("Label3")->text().startsWith(u"MORVA Editorを終了します。"_s));
+    }
+
+    void hintsFollowThePointer() {
+        MoveOver(Find("imgNew"));
+        QCOMPARE(e->frmTitle.StatusText(), kNew);
+        // Straight from the picture onto its frame and label: the hint stays.
+        MoveOver(Find("Frame1"));
+        MoveOver(Find("Label1"));
+        MoveOver(Find("StatusBar1"));
+        QCOMPARE(e->frmTitle.StatusText(), kNew);
+        MoveOver(Find("imgEdit"));
+        QCOMPARE(e->frmTitle.StatusText(), kEdit);
+        MoveOver(Find("imgExit"));
+        QCOMPARE(e->frmTitle.StatusText(), kExit);
+        MoveOver(Find("imgTitle"));
+        QCOMPARE(e->frmTitle.StatusText(), kVersion);
+        MoveOverBackground();
+        QCOMPARE(e->frmTitle.StatusText(), kChoose);
+    }
+
+    void newShowsAFreshProblem() {
+        Click("imgNew");
+        QVERIFY(e->frmMain.isVisible());
+        QVERIFY(!e->frmTitle.isVisible());
+        QCOMPARE(e->frmMain.windowTitle(), u"新規ファイル - MORVA Editor"_s);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：1 / 最大ステップ：1"_s);
+        QVERIFY(e->dialogs.messages.empty());
+    }
+
+    void editThatFailsLeavesTheTitleWindow_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("missing file") << false;
+    }
+    void editThatFailsLeavesTheTitleWindow() {
+        QFETCH(bool, cancel);
+        if (cancel) {
+            e->dialogs.fileAnswers.push_back(std::nullopt);
+        } else {
+            e->dialogs.fileAnswers.push_back(dir.filePath(u"missing.csv"_s));
+        }
+        Click("imgEdit");
+        QVERIFY(e->frmTitle.isVisible());
+        QVERIFY(!e->frmMain.isVisible());
+        QCOMPARE(e->module.Store().StepCount(), 0);
+        QVERIFY(e->dialogs.messages.empty());
+        // From the title window there is no work to lose: no question before the dialog.
+        QCOMPARE(e->dialogs.fileDialogs.size(), 1u);
+        MoveOver(Find("imgExit"));
+        QCOMPARE(e->frmTitle.StatusText(), kExit);
+    }
+
+    void editOpensTheFileInTheMainWindow() {
+        const QString path = dir.filePath(u"two.csv"_s);
+        QVERIFY(WriteStepRecords(
+            path, std::vector<StepRecord>{{0, 800, 900, 300, 400}, {3, 1000, 1000, 500, 600}}));
+        e->dialogs.fileAnswers.push_back(path);
+        Click("imgEdit");
+        QVERIFY(QTest::qWaitForWindowExposed(&e->frmMain));
+        QVERIFY(!e->frmTitle.isVisible());
+        QCOMPARE(e->frmMain.windowTitle(), u"two.csv - MORVA Editor"_s);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：2 / 最大ステップ：2"_s);
+        QCOMPARE(e->Shape().Shape(), 3);
+    }
+
+    void exitAndTheCloseBoxEndWithoutAsking_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("imgExit") << false;
+        QTest::newRow("close box") << true;
+    }
+    void exitAndTheCloseBoxEndWithoutAsking() {
+        QFETCH(bool, closeBox);
+        if (closeBox) {
+            e->frmTitle.close();
+        } else {
+            Click("imgExit");
+        }
+        QCOMPARE(e->module.EndRequests(), 1);
+        QVERIFY(e->dialogs.messages.empty());
+        for (QWidget* w : std::initializer_list<QWidget*>{&e->frmMain, &e->frmSelectShape,
+                                                          &e->frmSize, &e->frmTitle}) {
+            QVERIFY(e->module.IsUnloaded(w));
+            QVERIFY(!w->isVisible());
+        }
+    }
+
+    // New, back to the title answered No, New again: a fresh problem each time; the main
+    // window keeps its tool and drag mode while hidden.
+    void backToTheTitleAndNewAgain() {
+        Click("imgNew");
+        e->ChooseTool(2);
+        e->ClickPlayArea(Qt::RightButton);
+        e->module.Next();
+        QAction* toTitle = e->Action("mnuTitle");
+        toTitle->trigger(); // Cancel, the default
+        QVERIFY(e->frmMain.isVisible());
+        QCOMPARE(e->module.Store().StepCount(), 2);
+        e->dialogs.messageAnswers.push_back(MessageAnswer::No);
+        toTitle->trigger();
+        QVERIFY(e->frmTitle.isVisible());
+        QVERIFY(!e->frmMain.isVisible());
+        QCOMPARE(e->module.Store().StepCount(), 1);
+        Click("imgNew");
+        QCOMPARE(e->frmMain.windowTitle(), u"新規ファイル - MORVA Editor"_s);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：1 / 最大ステップ：1"_s);
+        QCOMPARE(e->frmMain.SelectedTool(), Tool::Enlarge);
+        QVERIFY(e->frmMain.DragMode());
+    }
+
+    // Every dialog stays with the window it blocks: the tool dialogs belong to the main
+    // window, so the window manager keeps them above it and restores them with it.
+    void dialogsBelongToTheWindowTheyBlock() {
+        QCOMPARE(e->frmSelectShape.parentWidget(), static_cast<QWidget*>(&e->frmMain));
+        QCOMPARE(e->frmSize.parentWidget(), static_cast<QWidget*>(&e->frmMain));
+        QVERIFY(e->frmSelectShape.isWindow());
+        QVERIFY(e->frmSize.isWindow());
+    }
+};
+
+QTEST_MAIN(TestFrmTitle)
+#include "tst_editor_frm_title.moc"
