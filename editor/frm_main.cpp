@@ -5,6 +5,7 @@
 #include "editor/frm_size.h"
 #include "editor/module1.h"
 #include "editor/shape_widget.h"
+#include "platform/accessible_role.h"
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
 #include "platform/twips.h"
@@ -121,6 +122,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame1->setMouseTracking(true);
     Frame1->setContextMenuPolicy(Qt::PreventContextMenu);
     Frame1->installEventFilter(this);
+    Frame1->setAccessibleName(Text(u"プレイエリア"));
+    Frame1->setAccessibleDescription(Text(u"現在のステップの図形"));
     shpMain = new ShapeWidget(Frame1);
 
     Frame2 = new QGroupBox(Text(u"ステップ"), client);
@@ -145,6 +148,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     optControl->setExclusive(true);
     for (const ToolButton& tool : kTools) {
         auto* button = new QToolButton(Frame3);
+        // One exclusive group: a screen reader says "radio button", not "check box".
+        SetAccessibleRole(button, QAccessible::RadioButton);
         button->setObjectName(QStringLiteral("optControl"));
         button->setProperty("index", tool.index);
         button->setText(Text(tool.caption));
@@ -153,6 +158,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setGeometry(tool.place.Pixels());
+        button->setAccessibleDescription(Text(u"プレイエリアをクリックした時の動作"));
         optControl->addButton(button, tool.index);
     }
     optControl->button(0)->setChecked(true);

@@ -1,5 +1,6 @@
 #include "editor/svg_picture.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -15,10 +16,16 @@ SvgPicture::SvgPicture(const QString& file, bool clickable, QWidget* parent)
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
+void SvgPicture::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void SvgPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     renderer_->render(&painter, QRectF(rect()));
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         // Keyboard users see where Space would press.
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

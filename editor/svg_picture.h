@@ -16,9 +16,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QSvgRenderer* renderer_;
+    // The focus mark is for keyboard users only.
+    bool keyboardFocus_ = false;
 };
 
 } // namespace morva

@@ -2,6 +2,7 @@
 
 #include "maker/app_info.h"
 #include "maker/generator.h"
+#include "platform/accessible_role.h"
 #include "platform/fixed_window.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
@@ -36,6 +37,8 @@ frmMain::frmMain(RandomSource& random, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | kFixedBorder), random_(random), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kMakerTitle);
+    // A top-level window, not a filler, to assistive technology.
+    SetAccessibleRole(this, QAccessible::Window);
     setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
 
     Frame2 = new QGroupBox(QStringLiteral("ステップ数"), this);

@@ -1,6 +1,7 @@
 #include "editor/artwork.h"
 #include "tests/editor/editor_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -180,6 +181,63 @@ private slots:
                                            : e->frmMain.findChild<QMenu*>(parent);
         QVERIFY(holder != nullptr);
         QVERIFY(holder->actions().contains(action));
+    }
+
+    // Undo and redo head the Edit menu, greyed while there is nothing to take back or redo.
+    void undoAndRedoHeadTheEditMenu() {
+        QMenu* edit = e->frmMain.findChild<QMenu*>(u"mnuEdit"_s);
+        const QList<QAction*> items = edit->actions();
+        QCOMPARE(items.size(), 5);
+        QAction* undo = e->Action("mnuUndo");
+        QAction* redo = e->Action("mnuRedo");
+        QCOMPARE(items[0], undo);
+        QCOMPARE(items[1], redo);
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->objectName(), u"mnuStep"_s);
+        QCOMPARE(undo->text(), u"元に戻す(&U)"_s);
+        QCOMPARE(redo->text(), u"やり直し(&R)"_s);
+        QCOMPARE(undo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+        QCOMPARE(redo->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(u"Ctrl+Y"_s), QKeySequence(u"Ctrl+Shift+Z"_s)}));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        e->ChooseTool(2);
+        e->ClickPlayArea();
+        QCOMPARE(e->Shape().Width(), 740.f);
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(&e->frmMain, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e->Shape().Width(), 500.f);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QTest::keyClick(&e->frmMain, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(e->Shape().Width(), 740.f);
+        QTest::keyClick(&e->frmMain, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&e->frmMain, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(e->Shape().Width(), 740.f);
+        QVERIFY(!redo->isEnabled());
+    }
+
+    // What a screen reader is told: the tools are one group of radio buttons, the shape
+    // says what it is, and changes say so at once.
+    void assistiveTechnologyIsToldTheTruth() {
+        QAccessibleInterface* tool = QAccessible::queryAccessibleInterface(e->Tool(3));
+        QVERIFY(tool != nullptr);
+        QCOMPARE(tool->role(), QAccessible::RadioButton);
+        QCOMPARE(tool->text(QAccessible::Name), u"縮小"_s);
+        QVERIFY(!tool->state().checked);
+        QVERIFY(QAccessible::queryAccessibleInterface(e->Tool(0))->state().checked);
+        e->ChooseTool(3);
+        QVERIFY(tool->state().checked);
+        QCOMPARE(tool->parent()->role(), QAccessible::Grouping);
+
+        QWidget* shape = e->frmMain.findChild<QWidget*>(u"shpMain"_s);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(shape);
+        QCOMPARE(shown->text(QAccessible::Name), u"正方形、縦幅500、横幅500、左120、上240"_s);
+        e->module.Enlarge();
+        QCOMPARE(shown->text(QAccessible::Name), u"正方形、縦幅740、横幅740、左120、上240"_s);
     }
 
     void shortcutsWorkWhereverTheFocusIs_data() {
