@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -19,6 +21,7 @@ using namespace morva;
 Q_DECLARE_METATYPE(morva::MessageIcon)
 Q_DECLARE_METATYPE(morva::MessageButtons)
 Q_DECLARE_METATYPE(morva::MessageAnswer)
+Q_DECLARE_METATYPE(morva::FileDialogMode)
 
 namespace {
 
@@ -163,6 +166,100 @@ private slots:
         QCOMPARE(shownTitle, u"MORVA Editor"_s);
         QCOMPARE(shownLabel, prompt);
         QCOMPARE(shownStart, QString());
+    }
+
+    // Esc and the close box mean Cancel where there is one, else the only button.
+    void escapeOnARealMessageBox_data() {
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("OK") << MessageButtons::Ok << MessageAnswer::Ok;
+        QTest::newRow("OK/Cancel") << MessageButtons::OkCancel << MessageAnswer::Cancel;
+        QTest::newRow("Yes/No/Cancel") << MessageButtons::YesNoCancel << MessageAnswer::Cancel;
+    }
+    void escapeOnARealMessageBox() {
+        QFETCH(MessageButtons, buttons);
+        QFETCH(MessageAnswer, answer);
+        QtDialogs dialogs(u"MORVA Editor"_s);
+        bool shown = false;
+        WhenBoxIsUp([&](QWidget* box) {
+            shown = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        // The first button is the default, so Enter could not pass for Esc here.
+        QCOMPARE(dialogs.Message(u"?"_s, MessageIcon::Warning, buttons, 1), answer);
+        QVERIFY(shown);
+    }
+
+    // A box stays with the window it blocks: the window manager keeps it above that window
+    // and restores it with it.
+    void boxesBelongToTheActiveWindow() {
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QtDialogs dialogs(u"MORVA Editor"_s);
+        QWidget* parentOfBox = nullptr;
+        WhenBoxIsUp([&](QWidget* box) {
+            parentOfBox = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        dialogs.Message(u"?"_s, MessageIcon::Information);
+        QCOMPARE(parentOfBox, &window);
+    }
+
+    // The save dialog shows the one file type and asks before it replaces a file; the open
+    // dialog takes a name that does not exist, and neither adds an extension.
+    void realFileDialogSettingsReachTheScreen_data() {
+        QTest::addColumn<FileDialogMode>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("overwriteAsked");
+        QTest::newRow("save over a file") << FileDialogMode::Save << u"old.csv"_s << true;
+        QTest::newRow("save a new name") << FileDialogMode::Save << u"new"_s << false;
+        QTest::newRow("open a missing name") << FileDialogMode::Open << u"missing"_s << false;
+    }
+    void realFileDialogSettingsReachTheScreen() {
+        QFETCH(FileDialogMode, mode);
+        QFETCH(QString, name);
+        QFETCH(bool, overwriteAsked);
+        QTemporaryDir dir;
+        QFile old(dir.filePath(u"old.csv"_s));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QtDialogs dialogs(u"MORVA Editor"_s);
+        QStringList filters;
+        QString title;
+        QString question;
+        WhenBoxIsUp([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr) {
+                return;
+            }
+            filters = dialog->nameFilters();
+            title = dialog->windowTitle();
+            // The overwrite question comes up inside the dialog's own loop: answer Yes.
+            QTimer::singleShot(50, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            auto* nameBox = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            QVERIFY(nameBox != nullptr);
+            nameBox->setText(dir.filePath(name));
+            QTest::keyClick(nameBox, Qt::Key_Return);
+            QTest::qWait(200);
+        });
+        FileDialogRequest request;
+        request.mode = mode;
+        request.title = u"MORVA セーブデータの保存"_s;
+        request.filter = u"MORVAｾｰﾌﾞﾃﾞｰﾀ|*.csv"_s;
+        request.confirmOverwrite = mode == FileDialogMode::Save;
+        const std::optional<QString> chosen = dialogs.FileDialog(request);
+        QCOMPARE(filters, QStringList{u"MORVAｾｰﾌﾞﾃﾞｰﾀ (*.csv)"_s});
+        QCOMPARE(title, request.title);
+        QCOMPARE(!question.isEmpty(), overwriteAsked);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, dir.filePath(name));
     }
 };
 
