@@ -86,6 +86,33 @@ private slots:
         QCOMPARE(widthAfterTab, QString());
     }
 
+    // Coming back to the dialog from another program keeps what was typed; a click, Tab or
+    // the check still empties the box.
+    void focusEmptiesABoxOnlyWhenTheUserMovesIt_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("window re-activated") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("popup closed") << int(Qt::PopupFocusReason) << false;
+        QTest::newRow("click") << int(Qt::MouseFocusReason) << true;
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("mnemonic") << int(Qt::ShortcutFocusReason) << true;
+    }
+    void focusEmptiesABoxOnlyWhenTheUserMovesIt() {
+        QFETCH(int, reason);
+        QFETCH(bool, emptied);
+        QString after;
+        Size([&](QWidget*) {
+            QTest::keyClicks(Height(), u"1500"_s);
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(Height(), &out);
+            QFocusEvent in(QEvent::FocusIn, static_cast<Qt::FocusReason>(reason));
+            QApplication::sendEvent(Height(), &in);
+            after = Height()->text();
+        });
+        QCOMPARE(after, emptied ? QString() : u"1500"_s);
+    }
+
     void typingStopsAtFourCharacters() {
         QString typed;
         Size([&](QWidget*) {

@@ -5,7 +5,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -201,6 +203,69 @@ private slots:
         QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：1 / 最大ステップ：1"_s);
         QCOMPARE(e->frmMain.SelectedTool(), Tool::Enlarge);
         QVERIFY(e->frmMain.DragMode());
+    }
+
+    // A file named at start opens in the main window; one that cannot be read leaves the
+    // editor on its title window, as a failed Edit does.
+    void aFileNamedAtStart_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("readable") << true;
+        QTest::newRow("missing") << false;
+    }
+    void aFileNamedAtStart() {
+        QFETCH(bool, readable);
+        const QString path = dir.filePath(readable ? u"start.csv"_s : u"absent.csv"_s);
+        if (readable) {
+            QVERIFY(WriteStepRecords(path, std::vector<StepRecord>{{4, 900, 800, 300, 200}}));
+        }
+        ScriptedDialogs dialogs(kApplicationTitle);
+        Module1 module(dialogs);
+        module.EndProcess = [] {};
+        EditorWindows windows(module);
+        windows.Start({path});
+        QCOMPARE(windows.frmMain.isVisible(), readable);
+        QCOMPARE(windows.frmTitle.isVisible(), !readable);
+        if (readable) {
+            QCOMPARE(windows.frmMain.windowTitle(), u"start.csv - MORVA Editor"_s);
+            QCOMPARE(windows.frmMain.StatusText(), u"現在のステップ：1 / 最大ステップ：1"_s);
+        }
+        QVERIFY(dialogs.messages.empty());
+        QVERIFY(dialogs.fileDialogs.empty());
+    }
+
+    // A problem file dropped on either window opens as Open does; from the main window the
+    // question comes first.
+    void aDroppedFileOpens() {
+        const QString path = dir.filePath(u"dropped.csv"_s);
+        QVERIFY(WriteStepRecords(
+            path, std::vector<StepRecord>{{0, 800, 900, 300, 400}, {5, 700, 700, 250, 350}}));
+        auto drop = [&](QWidget* target, const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPointF at(10, 10);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            const bool accepted = enter.isAccepted();
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+            return accepted;
+        };
+        // Two files, or a remote one, are not offered.
+        QVERIFY(!drop(&e->frmTitle, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)}));
+        QVERIFY(!drop(&e->frmTitle, {QUrl(u"https://example.invalid/a.csv"_s)}));
+        QVERIFY(e->frmTitle.isVisible());
+        QVERIFY(drop(&e->frmTitle, {QUrl::fromLocalFile(path)}));
+        QVERIFY(e->frmMain.isVisible());
+        QCOMPARE(e->module.Store().StepCount(), 2);
+        QVERIFY(e->dialogs.messages.empty());
+        e->module.Next();
+        QVERIFY(drop(&e->frmMain, {QUrl::fromLocalFile(path)})); // Cancel, the default
+        QCOMPARE(e->module.Store().StepCount(), 3);
+        e->dialogs.messageAnswers.push_back(MessageAnswer::No);
+        drop(&e->frmMain, {QUrl::fromLocalFile(path)});
+        QCOMPARE(e->module.Store().StepCount(), 2);
+        QCOMPARE(e->dialogs.messages.size(), 2u);
     }
 
     // Every dialog stays with the window it blocks: the tool dialogs belong to the main
