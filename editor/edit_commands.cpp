@@ -6,23 +6,19 @@ namespace morva {
 
 StepEditCommand::StepEditCommand(Module1& document, const QString& text, std::int32_t step,
                                  State before, State after)
-    : QUndoCommand(text), document_(document), step_(step), before_(before), after_(after) {}
+    : DoneCommand(text), document_(document), step_(step), before_(before), after_(after) {}
 
 void StepEditCommand::undo() {
     document_.RestoreStep(step_, before_.record, before_.live);
 }
 
-void StepEditCommand::redo() {
-    if (done_) {
-        done_ = false;
-        return;
-    }
+void StepEditCommand::Redo() {
     document_.RestoreStep(step_, after_.record, after_.live);
 }
 
 AppendStepCommand::AppendStepCommand(Module1& document, std::int32_t lastStep, StepRecord record,
                                      PlainLiveShape live)
-    : QUndoCommand(QStringLiteral("ステップの追加")), document_(document), lastStep_(lastStep),
+    : DoneCommand(QStringLiteral("ステップの追加")), document_(document), lastStep_(lastStep),
       record_(record), live_(live) {}
 
 void AppendStepCommand::undo() {
@@ -32,18 +28,14 @@ void AppendStepCommand::undo() {
     document_.RestoreStep(lastStep_, record_, live_);
 }
 
-void AppendStepCommand::redo() {
-    if (done_) {
-        done_ = false;
-        return;
-    }
+void AppendStepCommand::Redo() {
     document_.RestoreStep(lastStep_, record_, live_);
     document_.AppendStepNow();
 }
 
 DeleteStepCommand::DeleteStepCommand(Module1& document, std::int32_t step, StepRecord record,
                                      PlainLiveShape live)
-    : QUndoCommand(QStringLiteral("ステップの削除")), document_(document), step_(step),
+    : DoneCommand(QStringLiteral("ステップの削除")), document_(document), step_(step),
       record_(record), live_(live) {}
 
 void DeleteStepCommand::undo() {
@@ -54,11 +46,7 @@ void DeleteStepCommand::undo() {
     document_.ShowStepStatus();
 }
 
-void DeleteStepCommand::redo() {
-    if (done_) {
-        done_ = false;
-        return;
-    }
+void DeleteStepCommand::Redo() {
     document_.RestoreStep(step_, record_, live_);
     document_.DeleteStepNow();
 }

@@ -24,7 +24,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -135,8 +134,10 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     cmdNextStep = new QPushButton(Text(u"次のステップ"), Frame2);
     cmdNextStep->setObjectName(QStringLiteral("cmdNextStep"));
     cmdNextStep->setGeometry(kCmdNextStep.Pixels());
-    connect(cmdBackStep, &QPushButton::clicked, this, [this] { Run([this] { module_.Back(); }); });
-    connect(cmdNextStep, &QPushButton::clicked, this, [this] { Run([this] { module_.Next(); }); });
+    connect(cmdBackStep, &QPushButton::clicked, this,
+            [this] { gate_.Run([this] { module_.Back(); }); });
+    connect(cmdNextStep, &QPushButton::clicked, this,
+            [this] { gate_.Run([this] { module_.Next(); }); });
 
     Frame3 = new QGroupBox(Text(u"クリック時の動作"), client);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -232,7 +233,7 @@ void FrmMain::BuildMenus() {
     }
     auto route = [this](const char* name, auto command) {
         auto* action = findChild<QAction*>(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+        connect(action, &QAction::triggered, this, [this, command] { gate_.Run(command); });
     };
     Module1& m = module_;
     route("mnuNew", [&m] { m.New(); });
@@ -281,14 +282,6 @@ Tool FrmMain::SelectedTool() const {
     return static_cast<Tool>(optControl->checkedId());
 }
 
-void FrmMain::Run(const std::function<void()>& command) {
-    if (running_) {
-        return;
-    }
-    const QScopedValueRollback guard(running_, true);
-    command();
-}
-
 void FrmMain::Frame1_MouseDown(Qt::MouseButton button, float, float) {
     if (button == Qt::RightButton) {
         dragMode_ = !dragMode_;
@@ -300,7 +293,7 @@ void FrmMain::Frame1_MouseDown(Qt::MouseButton button, float, float) {
     if (button != Qt::LeftButton && button != Qt::MiddleButton) {
         return;
     }
-    Run([this] {
+    gate_.Run([this] {
         const LiveShape& shape = module_.Shape();
         switch (SelectedTool()) {
         case Tool::ChangeShape:
@@ -329,7 +322,7 @@ void FrmMain::Frame1_MouseDown(Qt::MouseButton button, float, float) {
 }
 
 void FrmMain::Frame1_MouseMove(float x, float y) {
-    if (!dragMode_ || running_) {
+    if (!dragMode_ || gate_.Running()) {
         return;
     }
     module_.DragTo(x, y);
@@ -369,7 +362,7 @@ void FrmMain::closeEvent(QCloseEvent* event) {
     // session is: a logout must never wait on a box.
     if (!module_.IsUnloaded(this) && !module_.SessionEnding()) {
         bool proceed = false;
-        Run([&] { proceed = module_.PromptSaveChanges(); });
+        gate_.Run([&] { proceed = module_.PromptSaveChanges(); });
         if (!proceed) {
             event->ignore();
             return;
@@ -380,15 +373,12 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFile(event->mimeData())) {
-        event->acceptProposedAction();
-    }
+    AcceptFileDrag(event);
 }
 
 void FrmMain::dropEvent(QDropEvent* event) {
-    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
-        event->acceptProposedAction();
-        Run([&] { module_.OpenNamedFile(*path, true); });
+    if (const std::optional<QString> path = TakeDroppedFile(event)) {
+        gate_.Run([&] { module_.OpenNamedFile(*path, true); });
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/command_gate.h"
+
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
@@ -59,9 +61,6 @@ protected:
 private:
     void BuildMenus();
     void UpdatePlayAreaCursor(int index);
-    // Runs a command unless one is already running: a queued second press never enters a
-    // command, or its dialog, from inside itself.
-    void Run(const std::function<void()>& command);
 
     Module1& module_;
     FrmSelectShape* frmSelectShape_ = nullptr;
@@ -77,7 +76,7 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
     bool dragMode_ = false;
-    bool running_ = false;
+    CommandGate gate_;
 };
 
 } // namespace morva

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -131,25 +130,17 @@ QString FrmTitle::StatusText() const {
     return statusText_->text();
 }
 
-void FrmTitle::Run(const std::function<void()>& command) {
-    if (running_) {
-        return;
-    }
-    const QScopedValueRollback guard(running_, true);
-    command();
-}
-
 void FrmTitle::imgNew_Click() {
-    Run([this] { module_.NewFromTitle(); });
+    gate_.Run([this] { module_.NewFromTitle(); });
 }
 
 void FrmTitle::imgEdit_Click() {
     // On success the document asks for the main window; otherwise this window stays.
-    Run([this] { module_.OpenProblem(); });
+    gate_.Run([this] { module_.OpenProblem(); });
 }
 
 void FrmTitle::imgExit_Click() {
-    Run([this] { module_.UnloadAllForms(); });
+    gate_.Run([this] { module_.UnloadAllForms(); });
 }
 
 bool FrmTitle::eventFilter(QObject* watched, QEvent* event) {
@@ -175,15 +166,12 @@ void FrmTitle::closeEvent(QCloseEvent* event) {
 }
 
 void FrmTitle::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFile(event->mimeData())) {
-        event->acceptProposedAction();
-    }
+    AcceptFileDrag(event);
 }
 
 void FrmTitle::dropEvent(QDropEvent* event) {
-    if (const std::optional<QString> path = DroppedFile(event->mimeData())) {
-        event->acceptProposedAction();
-        Run([&] { module_.OpenNamedFile(*path, false); });
+    if (const std::optional<QString> path = TakeDroppedFile(event)) {
+        gate_.Run([&] { module_.OpenNamedFile(*path, false); });
     }
 }
 

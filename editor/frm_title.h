@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/command_gate.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -35,7 +37,6 @@ protected:
 
 private:
     void SetTitleStatus(const QString& text);
-    void Run(const std::function<void()>& command);
 
     Module1& module_;
     SvgPicture* imgTitle = nullptr;
@@ -50,7 +51,7 @@ private:
     QLabel* Label3 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusText_ = nullptr;
-    bool running_ = false;
+    CommandGate gate_;
 };
 
 } // namespace morva

@@ -1,5 +1,7 @@
 #include "platform/dropped_file.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -16,6 +18,20 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
     const QString path = urls.front().toLocalFile();
     if (path.isEmpty()) {
         return std::nullopt;
+    }
+    return path;
+}
+
+void AcceptFileDrag(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+std::optional<QString> TakeDroppedFile(QDropEvent* event) {
+    std::optional<QString> path = DroppedFile(event->mimeData());
+    if (path) {
+        event->acceptProposedAction();
     }
     return path;
 }
