@@ -28,6 +28,24 @@ QByteArray KeyValueTable::Join(const QByteArray& path, const QByteArray& keyName
     return path + '\\' + tail;
 }
 
+// A key exists when it holds values or lies on the path of one that does.
+bool KeyValueTable::KeyExists(KeyHandle root, const QByteArray& path) const {
+    if (path.isEmpty()) {
+        return true;
+    }
+    const QByteArray below = path + '\\';
+    for (auto it = keys_.lower_bound({root, path}); it != keys_.end() && it->first.first == root;
+         ++it) {
+        if (it->first.second == path || it->first.second.startsWith(below)) {
+            return true;
+        }
+        if (!it->first.second.startsWith(path)) {
+            break;
+        }
+    }
+    return false;
+}
+
 void KeyValueTable::SetValue(KeyHandle root, const QByteArray& keyName, const QByteArray& valueName,
                              Value value) {
     keys_[{root, Path(keyName)}].insert(valueName.toLower(), std::move(value));
@@ -62,7 +80,7 @@ KeyResult KeyValueTable::OpenKey(KeyHandle parent, const QByteArray& keyName, st
         entry = it->second;
     }
     entry.path = Join(entry.path, keyName);
-    if (!entry.path.isEmpty() && keys_.find({entry.root, entry.path}) == keys_.end()) {
+    if (!KeyExists(entry.root, entry.path)) {
         return KeyResult::NotFound;
     }
     if ((access & kKeyWriteRights) != 0 && readOnlyRoots_.contains(entry.root)) {
@@ -81,7 +99,7 @@ KeyResult KeyValueTable::QueryValue(KeyHandle key, const QByteArray& valueName, 
     }
     const auto values = keys_.find({it->second.root, it->second.path});
     if (values == keys_.end()) {
-        return KeyResult::NotFound; // removed while open
+        return KeyResult::NotFound; // a key with no values of its own, or removed while open
     }
     const auto value = values->second.constFind(valueName.toLower());
     if (value == values->second.constEnd()) {

@@ -39,6 +39,7 @@ private:
         QByteArray path;
     };
     static bool IsRoot(KeyHandle handle);
+    bool KeyExists(KeyHandle root, const QByteArray& path) const;
     static QByteArray Path(const QByteArray& keyName);
     static QByteArray Join(const QByteArray& path, const QByteArray& keyName);
 
