@@ -2,6 +2,7 @@
 #include "editor/frm_about.h"
 #include "platform/launcher.h"
 #include "support/fake_hive.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
 
 #include <QLabel>
@@ -18,28 +19,6 @@ namespace {
 const QByteArray kToolKey = QByteArrayLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QByteArray kFolderKey = QByteArrayLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString kUnavailable = QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません");
-
-// Records what would be started and which files were looked up; the files it knows of
-// exist, and starting fails when told to.
-class RecordingLauncher final : public Launcher {
-public:
-    QStringList existing;
-    bool startFails = false;
-    QStringList started;
-    mutable QStringList lookedUp;
-
-    bool StartProgram(const QString& path) override {
-        if (startFails) {
-            return false;
-        }
-        started << path;
-        return true;
-    }
-    bool FileExists(const QString& path) const override {
-        lookedUp << path;
-        return existing.contains(path);
-    }
-};
 
 QByteArray Number32(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -274,6 +253,12 @@ private slots:
 
         QCOMPARE(about.launcher.started, started);
         QCOMPARE(about.hive.OpenedKeys(), opened);
+        // The file is looked up only when the folder is all there is to go on.
+        const QStringList lookedUp =
+            pathValue.isNull() && !folderValue.isNull()
+                ? QStringList{folderValue + QStringLiteral("/MSINFO32.EXE")}
+                : QStringList{};
+        QCOMPARE(about.launcher.lookedUp, lookedUp);
         QCOMPARE(about.hive.OpenKeyCount(), 0);
         if (started.isEmpty()) {
             QCOMPARE(about.dialogs.MessageTexts(), QStringList{kUnavailable});
