@@ -4,12 +4,15 @@
 
 namespace morva {
 
-EditorWindows::EditorWindows(Module1& document)
-    : module(document), frmMain(document), frmSelectShape(&frmMain),
-      frmSize(document.Boxes(), &frmMain), frmTitle(document) {
-    frmMain.AttachDialogs(frmSelectShape, frmSize, nullptr);
-    for (QWidget* window : {static_cast<QWidget*>(&frmMain), static_cast<QWidget*>(&frmSelectShape),
-                            static_cast<QWidget*>(&frmSize), static_cast<QWidget*>(&frmTitle)}) {
+EditorWindows::EditorWindows(Module1& document, KeyValues& keys, Launcher& launcher)
+    : module(document), frmAbout(document.Boxes(), keys, launcher), frmMain(document),
+      frmSelectShape(&frmMain), frmSize(document.Boxes(), &frmMain), frmTitle(document) {
+    // Made first, as the windows load in order; it belongs to the main window it blocks.
+    frmAbout.setParent(&frmMain, frmAbout.windowFlags());
+    frmMain.AttachDialogs(frmSelectShape, frmSize, &frmAbout);
+    for (QWidget* window : {static_cast<QWidget*>(&frmAbout), static_cast<QWidget*>(&frmMain),
+                            static_cast<QWidget*>(&frmSelectShape), static_cast<QWidget*>(&frmSize),
+                            static_cast<QWidget*>(&frmTitle)}) {
         module.AddForm(window);
     }
     // The title window and the main window are never shown together.
@@ -23,6 +26,11 @@ EditorWindows::EditorWindows(Module1& document)
         frmTitle.show();
         frmTitle.activateWindow();
     });
+}
+
+EditorWindows::~EditorWindows() {
+    // The about box outlives the main window it belongs to: it leaves it before it goes.
+    frmAbout.setParent(nullptr);
 }
 
 void EditorWindows::Start(const QStringList& files) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/frm_about.h"
 #include "editor/frm_main.h"
 #include "editor/frm_select_shape.h"
 #include "editor/frm_size.h"
@@ -9,13 +10,16 @@
 
 namespace morva {
 
+class Launcher;
 class Module1;
 
 // The editor's windows, made hidden in their order as the title window loads, and wired to
 // the document. main and the tests both build the editor through this one class.
 class EditorWindows {
 public:
-    explicit EditorWindows(Module1& module);
+    // keys and launcher find and start the system information tool; both outlive the windows.
+    EditorWindows(Module1& module, KeyValues& keys, Launcher& launcher);
+    ~EditorWindows();
     EditorWindows(const EditorWindows&) = delete;
     EditorWindows& operator=(const EditorWindows&) = delete;
 
@@ -23,6 +27,7 @@ public:
     void Start(const QStringList& files = {});
 
     Module1& module;
+    FrmAbout frmAbout;
     FrmMain frmMain;
     FrmSelectShape frmSelectShape;
     FrmSize frmSize;

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWindow>
 
 namespace morva {
 
@@ -164,7 +165,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     }
     optControl->button(0)->setChecked(true);
     connect(optControl, &QButtonGroup::idClicked, this, [this](int id) { optControl_Click(id); });
-    UpdatePlayAreaCursor(0);
+    // The play area's cursor is made when the window is first shown, at its screen's ratio.
 
     StatusBar1 = new QStatusBar(client);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -334,7 +335,17 @@ void FrmMain::optControl_Click(int index) {
 
 void FrmMain::UpdatePlayAreaCursor(int index) {
     // The hot spot is the picture's centre: the point the tool acts on.
-    Frame1->setCursor(QCursor(ToolPixmap(index, devicePixelRatioF())));
+    Frame1->setCursor(ToolCursor(index, devicePixelRatioF()));
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!cursorFollowsScreen_ && windowHandle() != nullptr) {
+        cursorFollowsScreen_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this,
+                [this] { UpdatePlayAreaCursor(optControl->checkedId()); });
+    }
+    UpdatePlayAreaCursor(optControl->checkedId());
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {

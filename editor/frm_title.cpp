@@ -1,6 +1,7 @@
 #include "editor/frm_title.h"
 
 #include "editor/app_info.h"
+#include "editor/artwork.h"
 #include "editor/module1.h"
 #include "editor/svg_picture.h"
 #include "platform/dropped_file.h"
@@ -56,9 +57,9 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
     setMouseTracking(true);
     setAcceptDrops(true);
 
-    auto picture = [this](const char* name, const QString& file, TwipsPlace place, bool clickable,
+    auto picture = [this](const char* name, TitlePicture art, TwipsPlace place, bool clickable,
                           const QString& accessibleName, const QString& hint) {
-        auto* p = new SvgPicture(file, clickable, this);
+        auto* p = new SvgPicture(TitlePictureIcon(art), clickable, this);
         p->setObjectName(QString::fromLatin1(name));
         p->setGeometry(place.Pixels());
         p->setAccessibleName(accessibleName);
@@ -66,14 +67,14 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
         p->installEventFilter(this);
         return p;
     };
-    imgTitle = picture("imgTitle", QStringLiteral(":/editor/title.svg"), kImgTitle, false,
+    imgTitle = picture("imgTitle", TitlePicture::Title, kImgTitle, false,
                        QStringLiteral("MORVA Editor"), VersionText());
-    imgNew = picture("imgNew", QStringLiteral(":/editor/title_new.svg"), kImgNew, true,
-                     QStringLiteral("新規作成"), QStringLiteral("MORVAの問題を新しく作成します。"));
-    imgEdit = picture("imgEdit", QStringLiteral(":/editor/title_edit.svg"), kImgEdit, true,
-                      QStringLiteral("編集"), QStringLiteral("MORVAの問題を確認・編集します。"));
-    imgExit = picture("imgExit", QStringLiteral(":/editor/title_exit.svg"), kImgExit, true,
-                      QStringLiteral("終了"), QStringLiteral("MORVA Editorを終了します。"));
+    imgNew = picture("imgNew", TitlePicture::New, kImgNew, true, QStringLiteral("新規作成"),
+                     QStringLiteral("MORVAの問題を新しく作成します。"));
+    imgEdit = picture("imgEdit", TitlePicture::Edit, kImgEdit, true, QStringLiteral("編集"),
+                      QStringLiteral("MORVAの問題を確認・編集します。"));
+    imgExit = picture("imgExit", TitlePicture::Exit, kImgExit, true, QStringLiteral("終了"),
+                      QStringLiteral("MORVA Editorを終了します。"));
     connect(imgNew, &QAbstractButton::clicked, this, [this] { imgNew_Click(); });
     connect(imgEdit, &QAbstractButton::clicked, this, [this] { imgEdit_Click(); });
     connect(imgExit, &QAbstractButton::clicked, this, [this] { imgExit_Click(); });

@@ -1,7 +1,9 @@
 #include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
+#include "platform/system_key_values.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -21,7 +23,9 @@ int main(int argc, char* argv[]) {
     // A logout ends the editor at once: it must never wait on a question nobody answers.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &module,
                      [&module](QSessionManager&) { module.EndSession(); });
-    morva::EditorWindows windows(module);
+    morva::SystemKeyValues keys;
+    morva::SystemLauncher launcher;
+    morva::EditorWindows windows(module, keys, launcher);
 
     // One optional argument: a problem file to open at start.
     const QStringList arguments = QApplication::arguments().mid(1);

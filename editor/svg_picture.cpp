@@ -2,12 +2,11 @@
 
 #include <QFocusEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace morva {
 
-SvgPicture::SvgPicture(const QString& file, bool clickable, QWidget* parent)
-    : QAbstractButton(parent), renderer_(new QSvgRenderer(file, this)) {
+SvgPicture::SvgPicture(QIcon picture, bool clickable, QWidget* parent)
+    : QAbstractButton(parent), picture_(std::move(picture)) {
     setMouseTracking(true);
     setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     setEnabled(true);
@@ -24,7 +23,7 @@ void SvgPicture::focusInEvent(QFocusEvent* event) {
 
 void SvgPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    renderer_->render(&painter, QRectF(rect()));
+    picture_.paint(&painter, rect());
     if (hasFocus() && keyboardFocus_) {
         // Keyboard users see where Space would press.
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));

@@ -1,25 +1,24 @@
 #pragma once
 
 #include <QAbstractButton>
-
-class QSvgRenderer;
+#include <QIcon>
 
 namespace morva {
 
-// A picture control drawn from its SVG at the size and pixel ratio it is painted at, so it
-// is sharp at any scale. Clickable when asked; it reports the pointer moving over it.
+// A picture control painted from its icon at the size and pixel ratio it is painted at, so
+// an SVG icon is sharp at any scale. Clickable when asked; it tracks the pointer over it.
 class SvgPicture final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    SvgPicture(const QString& file, bool clickable, QWidget* parent);
+    SvgPicture(QIcon picture, bool clickable, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    QSvgRenderer* renderer_;
+    QIcon picture_;
     // The focus mark is for keyboard users only.
     bool keyboardFocus_ = false;
 };

@@ -3,6 +3,8 @@
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "problem/step_record.h"
+#include "support/fake_hive.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -22,7 +24,9 @@ namespace morva {
 struct Editor {
     ScriptedDialogs dialogs{kApplicationTitle};
     Module1 module{dialogs};
-    EditorWindows windows{module};
+    FakeHive hive;
+    RecordingLauncher launcher;
+    EditorWindows windows{module, hive, launcher};
     FrmMain& frmMain = windows.frmMain;
     FrmSelectShape& frmSelectShape = windows.frmSelectShape;
     FrmSize& frmSize = windows.frmSize;

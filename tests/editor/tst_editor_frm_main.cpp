@@ -220,6 +220,20 @@ private slots:
         QVERIFY(!redo->isEnabled());
     }
 
+    void aboutShowsTheVersionWindowModally() {
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        QString caption;
+        const bool leftOpen = RunModal([&] { e->Action("mnuAbout")->trigger(); },
+                                       [&](QWidget* modal) {
+                                           caption = modal->windowTitle();
+                                           QTest::keyClick(modal, Qt::Key_Escape);
+                                       });
+        QVERIFY(!leftOpen);
+        QCOMPARE(caption, u"MORVA Editorのﾊﾞｰｼﾞｮﾝ情報"_s);
+        QVERIFY(e->frmMain.isVisible());
+    }
+
     // What a screen reader is told: the tools are one group of radio buttons, the shape
     // says what it is, and changes say so at once.
     void assistiveTechnologyIsToldTheTruth() {

@@ -175,8 +175,9 @@ private slots:
         }
         QCOMPARE(e->module.EndRequests(), 1);
         QVERIFY(e->dialogs.messages.empty());
-        for (QWidget* w : std::initializer_list<QWidget*>{&e->frmMain, &e->frmSelectShape,
-                                                          &e->frmSize, &e->frmTitle}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&e->windows.frmAbout, &e->frmMain, &e->frmSelectShape,
+                                             &e->frmSize, &e->frmTitle}) {
             QVERIFY(e->module.IsUnloaded(w));
             QVERIFY(!w->isVisible());
         }
@@ -221,7 +222,9 @@ private slots:
         ScriptedDialogs dialogs(kApplicationTitle);
         Module1 module(dialogs);
         module.EndProcess = [] {};
-        EditorWindows windows(module);
+        FakeHive hive;
+        RecordingLauncher launcher;
+        EditorWindows windows(module, hive, launcher);
         windows.Start({path});
         QCOMPARE(windows.frmMain.isVisible(), readable);
         QCOMPARE(windows.frmTitle.isVisible(), !readable);
@@ -273,6 +276,9 @@ private slots:
     void dialogsBelongToTheWindowTheyBlock() {
         QCOMPARE(e->frmSelectShape.parentWidget(), static_cast<QWidget*>(&e->frmMain));
         QCOMPARE(e->frmSize.parentWidget(), static_cast<QWidget*>(&e->frmMain));
+        QCOMPARE(e->windows.frmAbout.parentWidget(), static_cast<QWidget*>(&e->frmMain));
+        QVERIFY(e->windows.frmAbout.isWindow());
+        QVERIFY(e->windows.frmAbout.isModal());
         QVERIFY(e->frmSelectShape.isWindow());
         QVERIFY(e->frmSize.isWindow());
     }
