@@ -3,6 +3,7 @@
 #include "problem/rounding.h"
 
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,6 +70,9 @@ qsizetype ScanNumber(QStringView text, bool skipInnerBlanks, std::string& out) {
     if (i < n && (text[i].toUpper() == QLatin1Char('E') || text[i].toUpper() == QLatin1Char('D'))) {
         qsizetype j = i + 1;
         std::string exponent = "e";
+        while (skipInnerBlanks && j < n && IsBlank(text[j])) {
+            ++j;
+        }
         if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) {
             exponent += static_cast<char>(text[j].unicode());
             ++j;
@@ -89,15 +93,57 @@ qsizetype ScanNumber(QStringView text, bool skipInnerBlanks, std::string& out) {
     return i;
 }
 
+// Whether the number's first nonzero digit stands left of the decimal point, once the
+// exponent is applied: an out-of-range result is then an overflow, otherwise an underflow.
+// The exponent's sign alone cannot tell: 1000e-1 is large, 0.001e1 small.
+bool AtLeastOne(const std::string& ascii) {
+    std::int64_t integerDigits = 0;
+    std::int64_t firstNonzero = -1; // digits before the first nonzero one
+    std::int64_t digitCount = 0;
+    std::size_t i = ascii.empty() || ascii[0] != '-' ? 0 : 1;
+    for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
+        if (ascii[i] == '.') {
+            integerDigits = digitCount;
+            continue;
+        }
+        if (firstNonzero < 0 && ascii[i] != '0') {
+            firstNonzero = digitCount;
+        }
+        ++digitCount;
+    }
+    if (ascii.find('.') == std::string::npos) {
+        integerDigits = digitCount;
+    }
+    // Saturated far past any count of digits, where only the exponent's sign still matters.
+    constexpr std::int64_t kCap = 1'000'000'000'000;
+    std::int64_t exponent = 0;
+    bool negativeExponent = false;
+    if (i < ascii.size()) {
+        ++i;
+        if (i < ascii.size() && (ascii[i] == '-' || ascii[i] == '+')) {
+            negativeExponent = ascii[i] == '-';
+            ++i;
+        }
+        for (; i < ascii.size(); ++i) {
+            exponent = std::min(kCap, exponent * 10 + (ascii[i] - '0'));
+        }
+    }
+    if (firstNonzero < 0) {
+        return false;
+    }
+    // The power of ten of the first nonzero digit.
+    const std::int64_t power =
+        integerDigits - 1 - firstNonzero + (negativeExponent ? -exponent : exponent);
+    return power >= 0;
+}
+
 double ToDouble(const std::string& ascii) {
     double value = 0;
     const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves value alone on overflow and underflow; tell them apart.
         const bool negative = !ascii.empty() && ascii[0] == '-';
-        const std::size_t e = ascii.find('e');
-        const bool tiny = e != std::string::npos && e + 1 < ascii.size() && ascii[e + 1] == '-';
-        if (tiny) {
+        if (!AtLeastOne(ascii)) {
             return negative ? -0.0 : 0.0;
         }
         return negative ? -std::numeric_limits<double>::infinity()

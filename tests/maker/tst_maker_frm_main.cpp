@@ -150,6 +150,10 @@ void TestFrmMain::refusesCountsBelowOne_data() {
     QTest::newRow("0.4") << QStringLiteral("0.4");
     QTest::newRow("0.99") << QStringLiteral("0.99");
     QTest::newRow("abc") << QStringLiteral("abc");
+    // Too small to hold as a double, and read as zero, not as infinity.
+    QTest::newRow("10^-331") << QStringLiteral("0.") + QString(330, u'0') + QStringLiteral("1");
+    QTest::newRow("-10^309 with e-0")
+        << QStringLiteral("-1") + QString(309, u'0') + QStringLiteral("e-0");
 }
 
 void TestFrmMain::refusesCountsBelowOne() {
@@ -178,6 +182,9 @@ void TestFrmMain::failurePathEmptiesTheBox_data() {
     QTest::newRow("3x") << QStringLiteral("3x") << file << false;
     QTest::newRow("1 2") << QStringLiteral("1 2") << file << false;
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << file << false;
+    // Too large to hold as a double: passes as infinity, then fails conversion.
+    QTest::newRow("10^309 with e-0")
+        << QStringLiteral("1") + QString(309, u'0') + QStringLiteral("e-0") << file << false;
     QTest::newRow("more steps than memory") << QStringLiteral("2147483647") << file << false;
     QTest::newRow("cancel") << QStringLiteral("3") << std::optional<QString>() << true;
     QTest::newRow("missing folder")

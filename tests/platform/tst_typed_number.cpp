@@ -8,6 +8,10 @@ using namespace Qt::StringLiterals;
 
 using namespace morva;
 
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+} // namespace
+
 class TestTypedNumber : public QObject {
     Q_OBJECT
 
@@ -35,11 +39,34 @@ private slots:
         QTest::newRow("negative overflow")
             << u"-1e999"_s << -std::numeric_limits<double>::infinity();
         QTest::newRow("underflow") << u"1e-999"_s << 0.0;
+        QTest::newRow("negative underflow") << u"-1e-999"_s << -0.0;
+        QTest::newRow("blank before the exponent's sign") << u"1e -5"_s << 1e-5;
+        QTest::newRow("blank after the exponent's sign") << u"1e- 5"_s << 1e-5;
+
+        // Out of range is told by the value, whatever the sign of its exponent.
+        const QString zeros309(309, u'0');
+        const QString zeros330(330, u'0');
+        QTest::newRow("10^309 with e-0") << u"1"_s + zeros309 + u"e-0"_s << kInf;
+        QTest::newRow("-10^309 with e-0") << u"-1"_s + zeros309 + u"e-0"_s << -kInf;
+        QTest::newRow("10^308 fits") << u"1"_s + QString(308, u'0') << 1e308;
+        QTest::newRow("10^315 with e-5") << u"1"_s + QString(320, u'0') + u"e-5"_s << kInf;
+        QTest::newRow("10^-331 without exponent") << u"0."_s + zeros330 + u"1"_s << 0.0;
+        QTest::newRow("-10^-331 without exponent") << u"-0."_s + zeros330 + u"1"_s << -0.0;
+        QTest::newRow("10^-301 fits") << u"0."_s + QString(300, u'0') + u"1"_s << 1e-301;
+        QTest::newRow("10^309 as a fraction with e+313") << u"0.0001e313"_s << kInf;
+        QTest::newRow("10^-324 as 100e-326") << u"100e-326"_s << 0.0;
+        QTest::newRow("the smallest subnormal") << u"5e-324"_s << 5e-324;
+        QTest::newRow("10^-331 with e+1") << u"0."_s + zeros330 + u"01e1"_s << 0.0;
+        QTest::newRow("exponent past 64 bits") << u"1e99999999999999999999999"_s << kInf;
+        QTest::newRow("negative exponent past 64 bits") << u"1e-99999999999999999999999"_s << 0.0;
+        QTest::newRow("zero with a huge exponent") << u"0e99999999999999999999999"_s << 0.0;
     }
     void leadingNumber() {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(LeadingNumber(text), value);
+        const double read = LeadingNumber(text);
+        QCOMPARE(read, value);
+        QCOMPARE(std::signbit(read), std::signbit(value));
     }
 
     void wholeNumber_data() {
@@ -58,6 +85,18 @@ private slots:
         QTest::newRow("2147483648") << u"2147483648"_s << false << 0;
         QTest::newRow("empty") << QString() << false << 0;
         QTest::newRow("abc") << u"abc"_s << false << 0;
+        QTest::newRow("D exponent") << u"1D2"_s << true << 100;
+        QTest::newRow("exponent without digits") << u"7e"_s << false << 0;
+        QTest::newRow("1e9") << u"1e9"_s << true << 1'000'000'000;
+        QTest::newRow("1e10") << u"1e10"_s << false << 0;
+        QTest::newRow("below the range") << u"-2147483649"_s << false << 0;
+        QTest::newRow("a half above the largest") << u"2147483647.5"_s << false << 0;
+        QTest::newRow("a half below the largest") << u"2147483646.5"_s << true << 2147483646;
+        QTest::newRow("a half below the smallest")
+            << u"-2147483648.5"_s << true << std::numeric_limits<int>::min();
+        QTest::newRow("10^309 with e-0") << u"1"_s + QString(309, u'0') + u"e-0"_s << false << 0;
+        QTest::newRow("10^-331") << u"0."_s + QString(330, u'0') + u"1"_s << true << 0;
+        QTest::newRow("-10^-331") << u"-0."_s + QString(330, u'0') + u"1"_s << true << 0;
     }
     void wholeNumber() {
         QFETCH(QString, text);
