@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <utility>
 
 namespace morva {
 
@@ -36,19 +39,75 @@ private:
     std::uint64_t state_;
 };
 
-// The program's source: every reseed adds the clock reading, spread over 64 bits, to the
-// counter rather than restarting from it, so draws taken while the clock stands still are
-// still fresh: the counter moves by a large pseudo-random stride every draw and would have to
-// come back to exactly where it was.
-class ClockRandomSource final : public RandomSource {
-public:
-    ClockRandomSource();
+// A clock reading spread over all 64 bits, so the counter's stride never degenerates into
+// the small, slowly changing numbers that raw nanoseconds are.
+constexpr std::uint64_t SpreadClockReading(std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
 
-    void Reseed() override;
+// clock_gettime as the kernel's vDSO gives it, called without the C library's wrapper,
+// which costs half as much again as the coarse reading itself; the C library's where this
+// platform has no such entry.
+using ClockGettime = int (*)(clockid_t, timespec*);
+ClockGettime DirectClockGettime();
+
+// The coarse monotonic clock in nanoseconds. It reads in a fifth of the time of the fine
+// one, which matters at a dozen reseeds a step; freshness never rested on the clock moving,
+// only on the counter, so a reading that repeats is harmless.
+struct CoarseClock {
+    std::uint64_t operator()() const {
+        timespec now{};
+        if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
+            return static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+        return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+               static_cast<std::uint64_t>(now.tv_nsec);
+    }
+    ClockGettime read = DirectClockGettime();
+};
+
+// Every reseed adds the clock reading, spread over 64 bits, to the counter rather than
+// restarting from it, so draws taken while the clock stands still are still fresh: the
+// counter moves by a large pseudo-random stride every draw and would have to come back to
+// exactly where it was. The coarse clock stands still for milliseconds, thousands of
+// reseeds, so the spread of the last reading is kept and only worked out again when the
+// reading changes; the stream is the same as spreading every reading.
+template <typename Clock> class ClockStirredSource final : public RandomSource {
+public:
+    ClockStirredSource(std::uint64_t seed, Clock clock)
+        : generator_(seed), clock_(std::move(clock)) {}
+
+    void Reseed() override {
+        const std::uint64_t reading = clock_();
+        if (reading != lastReading_) {
+            lastReading_ = reading;
+            lastSpread_ = SpreadClockReading(reading);
+        }
+        generator_.Add(lastSpread_);
+    }
     double Next() override { return generator_.NextUnit(); }
 
 private:
     SplitMix64 generator_;
+    Clock clock_;
+    std::uint64_t lastReading_ = 0;
+    std::uint64_t lastSpread_ = SpreadClockReading(0);
+};
+
+// The program's source: the coarse clock, started from the wall clock so that two runs
+// started in the same boot-relative nanosecond are still told apart.
+class ClockRandomSource final : public RandomSource {
+public:
+    ClockRandomSource();
+
+    void Reseed() override { source_.Reseed(); }
+    double Next() override { return source_.Next(); }
+
+private:
+    ClockStirredSource<CoarseClock> source_;
 };
 
 // A fixed sequence for tests and baselines: the same seed gives the same draws, and a

@@ -81,6 +81,8 @@ private slots:
     void makeShapeRounding();
     void passesRunInOrder();
     void consecutiveDrawsAreFresh();
+    void keptSpreadGivesTheSameStream();
+    void directClockIsTheCoarseClock();
     void refusedCounts_data();
     void refusedCounts();
     void canHoldSteps_data();
@@ -245,6 +247,45 @@ void TestGenerator::consecutiveDrawsAreFresh() {
     a.Reseed();
     b.Reseed();
     QVERIFY(a.Next() != b.Next());
+}
+
+// The spread of a reading is kept while the reading stands; the draws must be those of
+// spreading every reading afresh, also when a reading comes back after another one.
+void TestGenerator::keptSpreadGivesTheSameStream() {
+    const std::vector<std::uint64_t> readings{0, 0, 5, 5, 5, 7, 5, 5, 1000, 1000, 1001, 0, 0, 7, 7};
+    struct ScriptedClock {
+        const std::vector<std::uint64_t>* readings;
+        std::size_t next = 0;
+        std::uint64_t operator()() { return (*readings)[next++ % readings->size()]; }
+    };
+    ClockStirredSource<ScriptedClock> source(42, ScriptedClock{&readings});
+    SplitMix64 expected(42);
+    for (std::size_t i = 0; i < 3 * readings.size(); ++i) {
+        source.Reseed();
+        expected.Add(SpreadClockReading(readings[i % readings.size()]));
+        QCOMPARE(source.Next(), expected.NextUnit());
+    }
+}
+
+// The clock read past the C library must be the same clock: a reading between two of the
+// library's lies between them.
+void TestGenerator::directClockIsTheCoarseClock() {
+    const auto nanoseconds = [](ClockGettime read) {
+        timespec now{};
+        if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
+            return std::int64_t{-1};
+        }
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    const ClockGettime direct = DirectClockGettime();
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t before = nanoseconds(&clock_gettime);
+        const std::int64_t reading = nanoseconds(direct);
+        const std::int64_t after = nanoseconds(&clock_gettime);
+        QVERIFY(before >= 0);
+        QVERIFY2(before <= reading && reading <= after,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
+    }
 }
 
 void TestGenerator::refusedCounts_data() {
