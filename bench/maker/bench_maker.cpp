@@ -1,8 +1,8 @@
-// Generates a problem of ten million steps with the program's clock-stirred source and
-// prints the time a step beside a baseline of the same passes in the same run, drawn from
-// a source that never reads the clock; then the wall time of a whole run, generation and
-// write, as the maker's button does it.
-//   bench_maker [steps] [folder]
+// The generator against the same passes drawn from a source that never reads the clock, on
+// 10^6 and 10^7 steps; then the whole run of the maker's button, generation and write, both
+// ways. Runs alternate (program, baseline, program, ...) so that a change in the machine's
+// load falls on both; each figure is the median with the min-max of its runs.
+//   bench_maker [runs] [folder]
 #include "maker/generator.h"
 #include "maker/random_source.h"
 #include "problem/problem_file.h"
@@ -12,59 +12,105 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace morva;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+struct Stats {
+    double median;
+    double min;
+    double max;
+};
+
+Stats Summarize(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
 }
 
-// The best of a few runs, in seconds; nullopt if a run fails.
-template <typename MakeSource> double BestOf(int runs, std::int32_t steps, MakeSource makeSource) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        auto source = makeSource();
-        const auto t = std::chrono::steady_clock::now();
-        const auto records = MakeSteps(steps, source);
-        const double s = Seconds(t);
-        if (!records || records->size() != static_cast<std::size_t>(steps)) {
-            std::fprintf(stderr, "generation failed\n");
-            std::exit(1);
-        }
-        best = std::min(best, s);
+int CoresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return CPU_COUNT(&set);
     }
-    return best;
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+[[noreturn]] void Die(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+// One run in seconds: generate steps with source, and write them to path when it is given.
+double Run(RandomSource& source, std::int32_t steps, const QString* path) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto records = MakeSteps(steps, source);
+    if (!records || records->size() != static_cast<std::size_t>(steps)) {
+        Die("generation failed");
+    }
+    if (path && !WriteStepRecords(*path, *records)) {
+        Die("write failed");
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Compare(const char* what, std::int32_t steps, int runs, const QString* path) {
+    std::vector<double> program;
+    std::vector<double> baseline;
+    std::vector<double> ratios;
+    {
+        // Untimed: warms the allocator and makes the file, so that every timed write
+        // replaces one, as a second press of the button does.
+        SeededRandomSource warmUp(0);
+        Run(warmUp, steps, path);
+    }
+    for (int i = 0; i < runs; ++i) {
+        ClockRandomSource clock;
+        SeededRandomSource clockless(static_cast<std::uint64_t>(i) + 1);
+        program.push_back(Run(clock, steps, path));
+        baseline.push_back(Run(clockless, steps, path));
+        ratios.push_back(program.back() / baseline.back());
+    }
+    const Stats p = Summarize(program);
+    const Stats b = Summarize(baseline);
+    const Stats r = Summarize(ratios);
+    if (path) {
+        std::printf("%-10s %9d  program %7.3f s (%.3f-%.3f)  baseline %7.3f s (%.3f-%.3f)"
+                    "  ratio %.2f (%.2f-%.2f)\n",
+                    what, steps, p.median, p.min, p.max, b.median, b.min, b.max,
+                    p.median / b.median, r.min, r.max);
+    } else {
+        const double ns = 1e9 / steps;
+        std::printf("%-10s %9d  program %6.1f ns/step (%.1f-%.1f)  baseline %6.1f ns/step "
+                    "(%.1f-%.1f)  ratio %.2f (%.2f-%.2f)\n",
+                    what, steps, p.median * ns, p.min * ns, p.max * ns, b.median * ns, b.min * ns,
+                    b.max * ns, p.median / b.median, r.min, r.max);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto steps = static_cast<std::int32_t>(argc > 1 ? std::atol(argv[1]) : 10'000'000);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
     const QString path = QString::fromLocal8Bit((folder + "/morva-maker-bench.csv").c_str());
-    constexpr int kRuns = 3;
 
-    const double baseline = BestOf(kRuns, steps, [] { return SeededRandomSource(1); });
-    const double clock = BestOf(kRuns, steps, [] { return ClockRandomSource(); });
-    const double perStep = 1e9 / steps;
-    std::printf("steps                      %d\n", steps);
-    std::printf("clock-stirred source       %.1f ns a step\n", clock * perStep);
-    std::printf("clock-free baseline        %.1f ns a step\n", baseline * perStep);
-    std::printf("ratio                      %.2f\n", clock / baseline);
-
-    ClockRandomSource random;
-    const auto t = std::chrono::steady_clock::now();
-    const auto records = MakeSteps(steps, random);
-    const bool written = records && WriteStepRecords(path, *records);
-    const double whole = Seconds(t);
-    if (!written) {
-        std::fprintf(stderr, "write failed\n");
-        return 1;
+    std::printf("cores %d, %d interleaved runs each, median (min-max)\n", CoresAvailable(), runs);
+    std::printf("program: the clock-stirred source; baseline: the same passes, clockless "
+                "(goal: generation ratio <= 1.6)\n");
+    for (const std::int32_t steps : {1'000'000, 10'000'000}) {
+        Compare("generate", steps, runs, nullptr);
     }
-    std::printf("generate and write         %.2f s\n", whole);
+    for (const std::int32_t steps : {1'000'000, 10'000'000}) {
+        Compare("and write", steps, runs, &path);
+    }
     std::remove(path.toLocal8Bit().constData());
     return 0;
 }
