@@ -2,13 +2,9 @@
 
 #include "problem/rounding.h"
 
-#include <cmath>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <string>
-#include <sys/sysinfo.h>
 
 namespace morva {
 
@@ -20,43 +16,6 @@ std::optional<std::int32_t> Sum(std::int32_t a, std::int32_t b) {
         return std::nullopt;
     }
     return sum;
-}
-
-// The value after key in a file of "key value" lines, such as /proc/meminfo.
-std::optional<std::uint64_t> FieldOf(const char* path, const std::string& key) {
-    std::ifstream in(path);
-    std::string name;
-    while (in >> name) {
-        if (name == key) {
-            std::uint64_t value = 0;
-            if (in >> value) {
-                return value;
-            }
-            return std::nullopt;
-        }
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return std::nullopt;
-}
-
-// A single number in a file; "max" and anything unreadable count as no limit.
-std::optional<std::uint64_t> NumberIn(const char* path) {
-    std::ifstream in(path);
-    std::uint64_t value = 0;
-    if (in >> value) {
-        return value;
-    }
-    return std::nullopt;
-}
-
-// What a memory control group still allows, when the process runs inside a limited one.
-std::optional<std::uint64_t> GroupHeadroom(const char* limitPath, const char* usagePath) {
-    const std::optional<std::uint64_t> limit = NumberIn(limitPath);
-    const std::optional<std::uint64_t> usage = NumberIn(usagePath);
-    if (!limit || !usage) {
-        return std::nullopt;
-    }
-    return *limit > *usage ? *limit - *usage : 0;
 }
 
 bool DrawStep(RandomSource& random, StepRecord& step) {
@@ -119,29 +78,6 @@ std::optional<std::int32_t> MakeShape(RandomSource& random, std::int32_t RndMax,
     // |u * RndMax| < 2^31, so the rounded value always fits; only the offset can overflow.
     const auto drawn = *RoundHalfEvenToInt32(u * static_cast<double>(RndMax));
     return Sum(drawn, RndMin);
-}
-
-std::uint64_t AvailableMemoryBytes() {
-    std::uint64_t bytes = 0;
-    if (const auto kib = FieldOf("/proc/meminfo", "MemAvailable:")) {
-        bytes = *kib * 1024;
-    } else {
-        struct sysinfo info {};
-        if (::sysinfo(&info) == 0) {
-            bytes = (static_cast<std::uint64_t>(info.freeram) +
-                     static_cast<std::uint64_t>(info.bufferram)) *
-                    info.mem_unit;
-        }
-    }
-    for (const auto& [limit, usage] :
-         {std::pair{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-          std::pair{"/sys/fs/cgroup/memory/memory.limit_in_bytes",
-                    "/sys/fs/cgroup/memory/memory.usage_in_bytes"}}) {
-        if (const auto headroom = GroupHeadroom(limit, usage); headroom && *headroom < bytes) {
-            bytes = *headroom;
-        }
-    }
-    return bytes;
 }
 
 bool CanHoldSteps(std::int32_t count, std::uint64_t availableBytes) {

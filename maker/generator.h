@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maker/memory_guard.h"
 #include "maker/random_source.h"
 #include "problem/step_record.h"
 
@@ -21,9 +22,6 @@ inline constexpr std::int32_t kFitBound = 6000;
 // leaves the 32-bit range.
 std::optional<std::int32_t> MakeShape(RandomSource& random, std::int32_t RndMax,
                                       std::int32_t RndMin);
-
-// Bytes of memory this process can still be given, as far as the system tells.
-std::uint64_t AvailableMemoryBytes();
 
 // Whether count records fit in what the machine has left, with room to spare.
 bool CanHoldSteps(std::int32_t count, std::uint64_t availableBytes);
