@@ -111,13 +111,15 @@ struct Mount {
     std::string point; // where it is mounted
 };
 
-// The mount of a hierarchy from mountinfo; the usual place when mountinfo cannot be read.
-std::optional<Mount> FindMount(const fs::path& root, Hierarchy hierarchy) {
+// The mounts of a hierarchy from mountinfo (one hierarchy can be mounted more than once, each
+// showing a different group at its top); the usual place when mountinfo cannot be read.
+std::vector<Mount> FindMounts(const fs::path& root, Hierarchy hierarchy) {
     std::ifstream in(Under(root, "/proc/self/mountinfo"));
     if (!in) {
-        return hierarchy == Hierarchy::V2 ? Mount{"/", "/sys/fs/cgroup"}
-                                          : Mount{"/", "/sys/fs/cgroup/memory"};
+        return {hierarchy == Hierarchy::V2 ? Mount{"/", "/sys/fs/cgroup"}
+                                           : Mount{"/", "/sys/fs/cgroup/memory"}};
     }
+    std::vector<Mount> mounts;
     // id parent major:minor root point options [optional...] - type source superoptions
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> w = Words(line);
@@ -130,10 +132,10 @@ std::optional<Mount> FindMount(const fs::path& root, Hierarchy hierarchy) {
         if ((hierarchy == Hierarchy::V2 && type == "cgroup2") ||
             (hierarchy == Hierarchy::V1Memory && type == "cgroup" &&
              ListHas(superOptions, "memory"))) {
-            return Mount{Unescape(w[3]), Unescape(w[4])};
+            mounts.push_back(Mount{Unescape(w[3]), Unescape(w[4])});
         }
     }
-    return std::nullopt;
+    return mounts;
 }
 
 // The process's group in a hierarchy, from /proc/self/cgroup: "0::/path" for v2,
@@ -187,6 +189,17 @@ std::optional<std::vector<std::string>> GroupBelowMount(const std::string& group
     return names;
 }
 
+std::optional<std::uint64_t> Smaller(std::optional<std::uint64_t> a,
+                                     std::optional<std::uint64_t> b) {
+    if (!a) {
+        return b;
+    }
+    if (!b) {
+        return a;
+    }
+    return std::min(*a, *b);
+}
+
 // Limit less usage in one group folder; inactive file pages count as free.
 std::optional<std::uint64_t> HeadroomIn(const fs::path& folder, Hierarchy hierarchy) {
     const bool v2 = hierarchy == Hierarchy::V2;
@@ -211,40 +224,28 @@ std::optional<std::uint64_t> HierarchyHeadroom(const fs::path& root, Hierarchy h
     if (!group) {
         return std::nullopt;
     }
-    const std::optional<Mount> mount = FindMount(root, hierarchy);
-    if (!mount) {
-        return std::nullopt;
-    }
-    const std::optional<std::vector<std::string>> names = GroupBelowMount(*group, mount->root);
-    if (!names) {
-        return std::nullopt;
-    }
-    // Every level from the process's group up to the mount's top: an ancestor's limit binds
-    // too, and its usage includes its other children.
-    std::optional<std::uint64_t> least;
-    fs::path folder = Under(root, mount->point);
-    std::vector<fs::path> levels{folder};
-    for (const std::string& name : *names) {
-        folder /= name;
-        levels.push_back(folder);
-    }
-    for (const fs::path& level : levels) {
-        if (const auto headroom = HeadroomIn(level, hierarchy)) {
-            least = std::min(least.value_or(*headroom), *headroom);
+    for (const Mount& mount : FindMounts(root, hierarchy)) {
+        const std::optional<std::vector<std::string>> names = GroupBelowMount(*group, mount.root);
+        if (!names) {
+            continue;
         }
+        // Every level from the mount's top down to the process's group: an ancestor's limit
+        // binds too, and its usage includes its other children.
+        std::vector<fs::path> levels{Under(root, mount.point)};
+        for (const std::string& name : *names) {
+            levels.push_back(levels.back() / name);
+        }
+        std::error_code error;
+        if (!fs::is_directory(levels.back(), error)) {
+            continue;
+        }
+        std::optional<std::uint64_t> least;
+        for (const fs::path& level : levels) {
+            least = Smaller(least, HeadroomIn(level, hierarchy));
+        }
+        return least;
     }
-    return least;
-}
-
-std::optional<std::uint64_t> Smaller(std::optional<std::uint64_t> a,
-                                     std::optional<std::uint64_t> b) {
-    if (!a) {
-        return b;
-    }
-    if (!b) {
-        return a;
-    }
-    return std::min(*a, *b);
+    return std::nullopt;
 }
 
 std::optional<std::uint64_t> SysinfoAvailable() {
