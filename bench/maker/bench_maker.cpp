@@ -102,15 +102,15 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
     const QString path = QString::fromLocal8Bit((folder + "/morva-maker-bench.csv").c_str());
 
-    std::printf("cores %d, %d interleaved runs each, median (min-max)\n", CoresAvailable(), runs);
+    std::printf("cores %d, %d interleaved runs each (%d for 10^6 steps), median (min-max)\n",
+                CoresAvailable(), runs, 3 * runs);
     std::printf("program: the clock-stirred source; baseline: the same passes, clockless "
                 "(goal: generation ratio <= 1.6)\n");
-    for (const std::int32_t steps : {1'000'000, 10'000'000}) {
-        Compare("generate", steps, runs, nullptr);
-    }
-    for (const std::int32_t steps : {1'000'000, 10'000'000}) {
-        Compare("and write", steps, runs, &path);
-    }
+    // A tenth of the steps takes a tenth of the time: three times the runs steady its median.
+    Compare("generate", 1'000'000, 3 * runs, nullptr);
+    Compare("generate", 10'000'000, runs, nullptr);
+    Compare("and write", 1'000'000, 3 * runs, &path);
+    Compare("and write", 10'000'000, runs, &path);
     std::remove(path.toLocal8Bit().constData());
     return 0;
 }
