@@ -22,8 +22,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The text as the C library can read it: an exponent's letter becomes e (D included), and every character that
-// is not plain ASCII (and NUL, which would end the C string) becomes one that ends a number.
+// The text as the C library can read it: an exponent's letter becomes e (D included), and
+// every character that is not plain ASCII (and NUL, which would end the C string) becomes
+// one that ends a number.
 std::string Ascii(const QString& text, bool dropBlanks) {
     std::string out;
     for (const QChar qc : text) {
