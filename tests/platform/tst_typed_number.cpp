@@ -116,6 +116,11 @@ private slots:
         QTest::newRow("662.5") << 662.5f << u"662.5"_s;
         QTest::newRow("0.1") << 0.1f << u"0.1"_s;
         QTest::newRow("-337.5") << -337.5f << u"-337.5"_s;
+        // Past six digits a single is still written in full, never rounded to six digits.
+        QTest::newRow("1234567") << 1234567.f << u"1234567"_s;
+        QTest::newRow("16777216") << 16777216.f << u"16777216"_s;
+        QTest::newRow("2^31 from a file") << 2147483648.f << u"2147483648"_s;
+        QTest::newRow("1234.567") << 1234.567f << u"1234.567"_s;
     }
     void shortestDecimal() {
         QFETCH(float, value);
