@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     // Only the name: a display name would be appended to every dialog's own title.
     QApplication::setApplicationName(morva::kMakerTitle);
     QApplication::setApplicationVersion(morva::kMakerVersion);
+    QApplication::setDesktopFileName(morva::kMakerDesktopFileName);
     morva::InstallJapaneseTranslations(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/maker/maker.svg")));
 

@@ -316,8 +316,9 @@ bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) 
     if (::stat(targetName.constData(), &old) == 0) {
         // Keep the owner too where we may (as root saving someone else's file); a plain
         // user cannot give a file away, and that is no reason to refuse the save.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-            (void)::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the new file keeps the saver's own owner and group.
         }
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
     } else {
