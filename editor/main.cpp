@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(morva::kApplicationTitle);
     QApplication::setApplicationVersion(morva::kApplicationVersion);
+    QGuiApplication::setDesktopFileName(morva::kDesktopFileName);
     // The editor ends through UnloadAllForms only, never because a window happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
     morva::InstallJapaneseTranslations(app);
