@@ -1,0 +1,206 @@
+// The editor's open of a large problem, from the title window as the Edit picture does after
+// its dialog: Module1::OpenFile (read, replace the steps, load the last step into the live
+// shape, status line, caption, the main window shown) until the main window's shape has
+// painted once, against ReadStepRecords alone on the same file. Both run in turn in this one
+// process, editor, reader, editor, ..., on a file in the page cache. The editor is built
+// as its main builds it, through EditorWindows; before each open it goes back to the title
+// window with a fresh problem, as the title menu item leaves it.
+//   bench_editor_open [steps] [runs] [folder]
+// The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
+#include "bench_stats.h"
+#include "editor/artwork.h"
+#include "editor/editor_windows.h"
+#include "editor/module1.h"
+#include "platform/qt_dialogs.h"
+#include "platform/translations.h"
+#include "problem/problem_file.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace morva;
+using morva::bench::PrintCores;
+using morva::bench::PrintRow;
+using morva::bench::Summarise;
+using morva::bench::Summary;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Until the widget has painted once more than before; false when it does not within 10 s.
+bool WaitForPaint(const PaintCounter& counter, int before) {
+    const Clock::time_point start = Clock::now();
+    while (counter.count == before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (MsSince(start) > 10'000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Drawn like the maker's steps: every kind, sizes 500..5500, left 120..5120, top 240..5240.
+std::vector<StepRecord> MakerLikeSteps(long count) {
+    std::mt19937_64 random(20261222);
+    std::uniform_int_distribution<std::int32_t> kind(0, 5);
+    std::uniform_int_distribution<std::int32_t> size(500, 5500);
+    std::uniform_int_distribution<std::int32_t> left(120, 5120);
+    std::uniform_int_distribution<std::int32_t> top(240, 5240);
+    std::vector<StepRecord> steps(static_cast<std::size_t>(count));
+    for (StepRecord& s : steps) {
+        s.Kind = kind(random);
+        s.Height = size(random);
+        s.Width = size(random);
+        s.Left = left(random);
+        s.Top = top(random);
+    }
+    return steps;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const long steps = argc > 1 ? std::atol(argv[1]) : 1'000'000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    if (steps < 1 || runs < 1) {
+        std::fprintf(stderr, "usage: %s [steps] [runs] [folder]\n", argv[0]);
+        return 2;
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    // As main sets the editor up.
+    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationVersion(kApplicationVersion);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallJapaneseTranslations(app);
+    QApplication::setWindowIcon(ApplicationIcon());
+    QtDialogs dialogs(kApplicationTitle);
+    Module1 module(dialogs);
+    EditorWindows windows(module);
+    auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
+    if (shape == nullptr) {
+        std::fprintf(stderr, "no shpMain in the main window\n");
+        return 1;
+    }
+    const PaintCounter shapePaints(shape);
+    const PaintCounter titlePaints(&windows.frmTitle);
+    windows.Start();
+    if (!WaitForPaint(titlePaints, 0)) {
+        std::fprintf(stderr, "the title window never painted\n");
+        return 1;
+    }
+
+    const QString path =
+        QString::fromLocal8Bit((folder + "/morva-bench-open-" + std::to_string(steps) + ".csv"));
+    if (!WriteStepRecords(path, MakerLikeSteps(steps))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const auto fileBytes = static_cast<double>(QFile(path).size());
+
+    // Back at the title window with a fresh problem, painted: where the Edit picture starts.
+    auto backToTitle = [&] {
+        module.NewProblem();
+        if (windows.frmTitle.isVisible()) {
+            return true;
+        }
+        windows.frmMain.hide();
+        const int before = titlePaints.count;
+        windows.frmTitle.show();
+        return WaitForPaint(titlePaints, before);
+    };
+    // Returns the milliseconds, or a negative value when the open failed.
+    auto editorOpen = [&] {
+        if (!backToTitle()) {
+            return -1.0;
+        }
+        const int before = shapePaints.count;
+        const Clock::time_point t = Clock::now();
+        if (!module.OpenFile(path) || !WaitForPaint(shapePaints, before)) {
+            return -1.0;
+        }
+        const double ms = MsSince(t);
+        if (module.Store().StepCount() != steps || module.Store().CurrentStep() != steps) {
+            return -1.0;
+        }
+        return ms;
+    };
+    auto readerAlone = [&] {
+        const Clock::time_point t = Clock::now();
+        const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
+        const double ms = MsSince(t);
+        // Freed after the clock stops, as the editor's records live on past its open.
+        return records && static_cast<long>(records->size()) == steps ? ms : -1.0;
+    };
+
+    // The first open also shows the main window for the first time: printed, not counted.
+    const double firstReader = readerAlone();
+    const double firstOpen = editorOpen();
+    if (firstOpen < 0 || firstReader < 0) {
+        std::fprintf(stderr, "the open failed\n");
+        return 1;
+    }
+    std::vector<double> editorMs, readerMs, pairRatio;
+    for (int i = 0; i < runs; ++i) {
+        const double e = editorOpen();
+        const double r = readerAlone();
+        if (e < 0 || r < 0) {
+            std::fprintf(stderr, "the open failed\n");
+            return 1;
+        }
+        editorMs.push_back(e);
+        readerMs.push_back(r);
+        pairRatio.push_back(e / r);
+    }
+    QFile::remove(path);
+
+    const Summary e = Summarise(editorMs);
+    const Summary r = Summarise(readerMs);
+    const Summary pr = Summarise(pairRatio);
+    std::printf("editor open: %ld steps (%.1f MB), platform %s, %d runs of each, alternating, "
+                "one process\n",
+                steps, fileBytes / 1e6, qPrintable(QApplication::platformName()), runs);
+    PrintCores();
+    PrintRow("editor: OpenFile to the shape shown", e, "ms");
+    PrintRow("ReadStepRecords alone (baseline)", r, "ms");
+    std::printf("  ratio of medians %.3fx (goal <= 1.1x); run-by-run ratio median %.3f, "
+                "min-max %.3f - %.3f\n",
+                e.median / r.median, pr.median, pr.min, pr.max);
+    std::printf("  not counted: the first open, which first shows the main window, %.2f ms; "
+                "the first read %.2f ms\n",
+                firstOpen, firstReader);
+    return 0;
+}
