@@ -11,7 +11,9 @@
 #include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
+#include "platform/system_key_values.h"
 #include "platform/translations.h"
 #include "problem/problem_file.h"
 
@@ -109,7 +111,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ApplicationIcon());
     QtDialogs dialogs(kApplicationTitle);
     Module1 module(dialogs);
-    EditorWindows windows(module);
+    SystemKeyValues keys;
+    SystemLauncher launcher;
+    EditorWindows windows(module, keys, launcher);
     auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
     if (shape == nullptr) {
         std::fprintf(stderr, "no shpMain in the main window\n");

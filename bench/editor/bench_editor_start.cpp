@@ -175,8 +175,10 @@ bool RunPlatform(const std::string& platform, const Program& editor, const Progr
     const Summary bf = Summarise(baseFrame);
     const Summary e1 = Summarise(editorFirst);
     const Summary b1 = Summarise(baseFirst);
-    std::printf("platform %s, %d runs of each, alternating, fresh process each run\n",
-                platform.c_str(), runs);
+    const char* display = std::getenv("DISPLAY");
+    std::printf("platform %s%s%s, %d runs of each, alternating, fresh process each run\n",
+                platform.c_str(), platform == "xcb" ? " on display " : "",
+                platform == "xcb" && display != nullptr ? display : "", runs);
     std::printf(" start to the end of the first frame of the first window:\n");
     PrintRow("editor", ef, "ms");
     PrintRow("bare Qt main window (baseline)", bf, "ms");
