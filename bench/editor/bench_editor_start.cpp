@@ -7,7 +7,7 @@
 //
 // Offscreen always; on the X display in DISPLAY as well when one is set.
 //   bench_editor_start [runs] [--editor PATH] [--baseline PATH] [--probe PATH]
-//                      [--platform offscreen|xcb] [--baseline-arg ARG]
+//                      [--platform offscreen|xcb] [--editor-arg ARG] [--baseline-arg ARG]
 #include "bench_stats.h"
 
 #include <cerrno>
@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
             editor.path = argv[++i];
         } else if (a == "--baseline" && hasValue) {
             baseline.path = argv[++i];
+        } else if (a == "--editor-arg" && hasValue) {
+            editor.args.emplace_back(argv[++i]);
         } else if (a == "--baseline-arg" && hasValue) {
             baseline.args.emplace_back(argv[++i]);
         } else if (a == "--probe" && hasValue) {
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [runs] [--editor PATH] [--baseline PATH] [--probe PATH] "
-                         "[--platform offscreen|xcb] [--baseline-arg ARG]\n",
+                         "[--platform offscreen|xcb] [--editor-arg ARG] [--baseline-arg ARG]\n",
                          argv[0]);
             return 2;
         }
