@@ -146,14 +146,20 @@ int main(int argc, char* argv[]) {
         windows.frmTitle.show();
         return WaitForPaint(titlePaints, before);
     };
-    // Returns the milliseconds, or a negative value when the open failed.
+    // Returns the milliseconds, or a negative value when the open failed; returnedMs is the
+    // part until OpenFile returned.
+    double returnedMs = 0;
     auto editorOpen = [&] {
         if (!backToTitle()) {
             return -1.0;
         }
         const int before = shapePaints.count;
         const Clock::time_point t = Clock::now();
-        if (!module.OpenFile(path) || !WaitForPaint(shapePaints, before)) {
+        if (!module.OpenFile(path)) {
+            return -1.0;
+        }
+        returnedMs = MsSince(t);
+        if (!WaitForPaint(shapePaints, before)) {
             return -1.0;
         }
         const double ms = MsSince(t);
@@ -177,7 +183,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the open failed\n");
         return 1;
     }
-    std::vector<double> editorMs, readerMs, pairRatio;
+    std::vector<double> editorMs, untilReturn, readerMs, pairRatio;
     for (int i = 0; i < runs; ++i) {
         const double e = editorOpen();
         const double r = readerAlone();
@@ -186,6 +192,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         editorMs.push_back(e);
+        untilReturn.push_back(returnedMs);
         readerMs.push_back(r);
         pairRatio.push_back(e / r);
     }
@@ -199,6 +206,7 @@ int main(int argc, char* argv[]) {
                 steps, fileBytes / 1e6, qPrintable(QApplication::platformName()), runs);
     PrintCores();
     PrintRow("editor: OpenFile to the shape shown", e, "ms");
+    PrintRow("  of which until OpenFile returned", Summarise(untilReturn), "ms");
     PrintRow("ReadStepRecords alone (baseline)", r, "ms");
     std::printf("  ratio of medians %.3fx (goal <= 1.1x); run-by-run ratio median %.3f, "
                 "min-max %.3f - %.3f\n",
