@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,7 @@ long long NowNs() {
 struct Times {
     double firstPaintMs = 0; // spawn to the first paint event of a top-level window
     double frameMs = 0;      // spawn to the end of that frame
+    double cpuMs = 0;        // the child's user and system time, all threads, to its exit
 };
 
 struct Program {
@@ -141,13 +143,18 @@ std::optional<Times> RunOnce(const Program& program, const std::vector<std::stri
         kill(pid, SIGKILL);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     if (!ok) {
         std::fprintf(stderr, "%s painted no window\n", program.path.c_str());
         return std::nullopt;
     }
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return Times{static_cast<double>(firstPaint - spawned) / 1e6,
-                 static_cast<double>(frameDone - spawned) / 1e6};
+                 static_cast<double>(frameDone - spawned) / 1e6,
+                 ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 bool RunPlatform(const std::string& platform, const Program& editor, const Program& baseline,
@@ -158,7 +165,8 @@ bool RunPlatform(const std::string& platform, const Program& editor, const Progr
     if (!RunOnce(editor, env, false) || !RunOnce(baseline, env, false)) {
         return false;
     }
-    std::vector<double> editorFrame, baseFrame, editorFirst, baseFirst, pairRatio;
+    std::vector<double> editorFrame, baseFrame, editorFirst, baseFirst, editorCpu, baseCpu,
+        pairRatio;
     for (int i = 0; i < runs; ++i) {
         const std::optional<Times> e = RunOnce(editor, env, true);
         const std::optional<Times> b = RunOnce(baseline, env, true);
@@ -169,6 +177,8 @@ bool RunPlatform(const std::string& platform, const Program& editor, const Progr
         baseFrame.push_back(b->frameMs);
         editorFirst.push_back(e->firstPaintMs);
         baseFirst.push_back(b->firstPaintMs);
+        editorCpu.push_back(e->cpuMs);
+        baseCpu.push_back(b->cpuMs);
         pairRatio.push_back(e->frameMs / b->frameMs);
     }
     const Summary ef = Summarise(editorFrame);
@@ -191,6 +201,14 @@ bool RunPlatform(const std::string& platform, const Program& editor, const Progr
     PrintRow("editor", e1, "ms");
     PrintRow("bare Qt main window (baseline)", b1, "ms");
     std::printf("  ratio of medians %.3fx\n", e1.median / b1.median);
+    // Less disturbed by other work on the machine than the wall clock, at the kernel's
+    // accounting granularity.
+    const Summary ec = Summarise(editorCpu);
+    const Summary bc = Summarise(baseCpu);
+    std::printf(" processor time of the whole run (user + system, every thread):\n");
+    PrintRow("editor", ec, "ms");
+    PrintRow("bare Qt main window (baseline)", bc, "ms");
+    std::printf("  ratio of medians %.3fx\n", ec.median / bc.median);
     return true;
 }
 
