@@ -1,8 +1,22 @@
 #include "editor/editor_windows.h"
 
+#include "editor/artwork.h"
 #include "editor/module1.h"
+#include "platform/translations.h"
+
+#include <QApplication>
 
 namespace morva {
+
+void SetUpEditorApplication(QApplication& app) {
+    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationVersion(kApplicationVersion);
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+    // The editor ends through UnloadAllForms only, never because a window happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallJapaneseTranslations(app);
+    QApplication::setWindowIcon(ApplicationIcon());
+}
 
 EditorWindows::EditorWindows(Module1& document, KeyValues& keys, Launcher& launcher)
     : module(document), frmAbout(document.Boxes(), keys, launcher), frmMain(document),

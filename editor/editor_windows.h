@@ -8,10 +8,16 @@
 
 #include <QStringList>
 
+class QApplication;
+
 namespace morva {
 
 class Launcher;
 class Module1;
+
+// The application-wide settings of the editor: its name, version, desktop file, Qt's own
+// Japanese texts, the window icon, and an end through UnloadAllForms only.
+void SetUpEditorApplication(QApplication& app);
 
 // The editor's windows, made hidden in their order as the title window loads, and wired to
 // the document. main and the tests both build the editor through this one class.

@@ -1,23 +1,15 @@
-#include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
-#include "platform/translations.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(morva::kApplicationTitle);
-    QApplication::setApplicationVersion(morva::kApplicationVersion);
-    QGuiApplication::setDesktopFileName(morva::kDesktopFileName);
-    // The editor ends through UnloadAllForms only, never because a window happens to close.
-    QApplication::setQuitOnLastWindowClosed(false);
-    morva::InstallJapaneseTranslations(app);
-    QApplication::setWindowIcon(morva::ApplicationIcon());
+    morva::SetUpEditorApplication(app);
 
     morva::QtDialogs dialogs(morva::kApplicationTitle);
     morva::Module1 module(dialogs);

@@ -104,11 +104,7 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
 
     // As main sets the editor up.
-    QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationVersion(kApplicationVersion);
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallJapaneseTranslations(app);
-    QApplication::setWindowIcon(ApplicationIcon());
+    SetUpEditorApplication(app);
     QtDialogs dialogs(kApplicationTitle);
     Module1 module(dialogs);
     SystemKeyValues keys;
