@@ -1,0 +1,1085 @@
+// A seeded random walk over the whole editor through its real windows: navigation, the
+// tools with their real dialogs, drag, the step commands, undo, the file commands on real
+// files, the title window. Every box is answered at random as it comes up. After every
+// command the store's invariants, the windows' texts and what the command must have done
+// are checked; every file written is read back and every file opened is compared with what
+// was saved in it.
+//
+// MORVA_WALK_SEED=<n> walks that one seed; MORVA_WALK_COMMANDS=<n> sets the commands a seed.
+// A fault names its seed and command number; the same two values replay it.
+#include "platform/clipboard.h"
+#include "platform/twips.h"
+#include "platform/typed_number.h"
+#include "problem/problem_file.h"
+#include "problem/rounding.h"
+#include "support/editor_state.h"
+#include "tests/editor/editor_fixture.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+using namespace morva;
+
+namespace {
+
+constexpr int kDefaultCommands = 3000;
+constexpr quint32 kDefaultSeeds[] = {20261222, 7, 424242};
+constexpr int kTrail = 40;
+
+// The picker's items and the kinds they set, as the user reads them.
+const std::map<QString, std::int16_t> kPickerKinds = {{u"長方形"_s, 0},
+                                                      {u"正方形"_s, 1},
+                                                      {u"円"_s, 3},
+                                                      {u"丸みのある長方形"_s, 4},
+                                                      {u"丸みのある正方形"_s, 5}};
+
+PlainLiveShape Preset(float size) {
+    PlainLiveShape shape;
+    shape.SetTop(240);
+    shape.SetLeft(120);
+    shape.SetHeight(size);
+    shape.SetWidth(size);
+    shape.SetShape(1);
+    return shape;
+}
+
+PlainLiveShape Loaded(const StepRecord& r) {
+    PlainLiveShape shape;
+    shape.SetShape(static_cast<std::int16_t>(r.Kind));
+    shape.SetHeight(static_cast<float>(r.Height));
+    shape.SetWidth(static_cast<float>(r.Width));
+    shape.SetTop(static_cast<float>(r.Top));
+    shape.SetLeft(static_cast<float>(r.Left));
+    return shape;
+}
+
+// What a move to target does to a state: the step left is committed, the target loaded.
+EditorState MovedTo(EditorState s, std::int32_t target) {
+    s.records[static_cast<std::size_t>(s.current - 1)] = StepStore::RecordOf(s.live);
+    s.current = target;
+    s.live = Loaded(s.records[static_cast<std::size_t>(target - 1)]);
+    s.status = StatusLine(s.current, static_cast<std::int32_t>(s.records.size()));
+    return s;
+}
+
+EditorState FreshProblem(EditorState s) {
+    s.records = {StepRecord{}};
+    s.current = 1;
+    s.live = Preset(500);
+    s.path.clear();
+    s.caption = CaptionFor(QString());
+    s.status = StatusLine(1, 1);
+    return s;
+}
+
+// Runs trigger; act works on the modal window it opens from inside that window's event
+// loop, once it is active, as a user would. The window is closed afterwards whatever act
+// did. Polls with a zero timer: tens of thousands of dialogs must not cost a second each.
+bool WithModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act) {
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(0);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            if (deadline.hasExpired()) {
+                timer.stop();
+            }
+            return;
+        }
+        if (!modal->isActiveWindow() && !deadline.hasExpired()) {
+            return;
+        }
+        timer.stop();
+        seen = true;
+        act(modal);
+        if (modal->isVisible()) {
+            modal->close();
+        }
+    });
+    timer.start();
+    trigger();
+    timer.stop();
+    return seen;
+}
+
+// The walk: one editor, one folder of files, one random source.
+class Walker {
+public:
+    Walker(quint32 seed, const QString& folder) : seed_(seed), random_(seed), dir_(folder) {
+        e_.dialogs.whileShown = [this] { Answer(); };
+        QDir(dir_).mkdir(u"sub"_s);
+        known_ = {u"sub"_s};
+        // Files the walk did not write: valid ones with odd values, and malformed ones.
+        for (int f = 0; f < 2; ++f) {
+            std::vector<StepRecord> records;
+            const int n = 1 + random_.bounded(12);
+            for (int i = 0; i < n; ++i) {
+                records.push_back(StepRecord{random_.bounded(6), random_.bounded(7000),
+                                             random_.bounded(7000), random_.bounded(-500, 7000),
+                                             random_.bounded(-500, 7000)});
+            }
+            const QString name = u"foreign%1.csv"_s.arg(f);
+            if (!WriteStepRecords(Path(name), records)) {
+                Fail(u"cannot write the fixture "_s + name);
+            }
+            files_[Path(name)] = records;
+            known_.insert(name);
+        }
+        const QByteArray header = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop\r\n";
+        const QByteArray malformed[] = {"",
+                                        header,
+                                        header + "1,500,500,120\r\n",
+                                        header + "9,500,500,120,240\r\n",
+                                        header + "1,-5,500,120,240\r\n",
+                                        header + "1,500,500,120,240,7\r\n",
+                                        header + "1,500,500,120,99999999999\r\n",
+                                        "\x00\xff garbage"};
+        int i = 0;
+        for (const QByteArray& bytes : malformed) {
+            const QString name = u"malformed%1.csv"_s.arg(i++);
+            WriteBytes(Path(name), bytes);
+            known_.insert(name);
+            malformed_.push_back(Path(name));
+        }
+    }
+
+    bool Faulty() const { return !fault_.isEmpty(); }
+    QString Fault() const { return fault_; }
+    const std::map<QString, int>& Counts() const { return counts_; }
+    int FilesRead() const { return filesRead_; }
+    int FilesWritten() const { return filesWritten_; }
+
+    void Step(int index) {
+        index_ = index;
+        note_.clear();
+        if (e_.frmTitle.isVisible()) {
+            TitleCommand();
+        } else {
+            MainCommand();
+        }
+        EndCommand();
+        if (trail_.size() >= kTrail) {
+            trail_.removeFirst();
+        }
+        trail_ << u"%1 %2%3"_s.arg(index_).arg(command_, note_);
+        if (Faulty()) {
+            fault_ = u"seed %1, command %2 (%3): %4\nreplay: MORVA_WALK_SEED=%1 "
+                     "MORVA_WALK_COMMANDS=%5\nlast commands:\n  %6"_s.arg(seed_)
+                         .arg(index_)
+                         .arg(command_, fault_)
+                         .arg(index_ + 1)
+                         .arg(trail_.join(u"\n  "_s));
+        }
+    }
+
+private:
+    // ---- Failure reporting ----------------------------------------------------------
+
+    void Fail(const QString& what) {
+        if (fault_.isEmpty()) {
+            fault_ = what;
+        }
+    }
+    void Expect(bool condition, const QString& what) {
+        if (!condition) {
+            Fail(what);
+        }
+    }
+    void ExpectState(const EditorState& expected, const QString& what) {
+        const EditorState now = State();
+        if (!(now == expected)) {
+            Fail(what + u": expected "_s + expected.Describe() + u", got "_s + now.Describe() +
+                 (now.records == expected.records ? u""_s : u" (records differ)"_s));
+        }
+    }
+    void Note(const QString& text) { note_ += u" "_s + text; }
+
+    // ---- Small helpers --------------------------------------------------------------
+
+    QString Path(const QString& name) const { return dir_ + u"/"_s + name; }
+    EditorState State() const { return EditorState::Of(e_.module); }
+    int Pick(int n) { return random_.bounded(n); }
+    bool Chance(int percent) { return random_.bounded(100) < percent; }
+    QPoint PlayAreaPoint() {
+        const int side = TwipsToPixels(6500);
+        return QPoint(Pick(side), Pick(side));
+    }
+    template <typename T> T* Main(const char* name) {
+        return e_.frmMain.findChild<T*>(QString::fromLatin1(name));
+    }
+    void Trigger(const char* action) { Main<QAction>(action)->trigger(); }
+    void Click(const char* button) { QTest::mouseClick(Main<QPushButton>(button), Qt::LeftButton); }
+
+    // ---- The user at the boxes ------------------------------------------------------
+
+    // Called while a scripted box is up; queues the answer it will return.
+    void Answer() {
+        // A box after a write: the write has finished, its outcome can be judged now.
+        if (pendingSave_) {
+            JudgeSave(true);
+        }
+        ScriptedDialogs& d = e_.dialogs;
+        if (d.fileDialogs.size() > seenFiles_) {
+            seenFiles_ = d.fileDialogs.size();
+            AnswerFile(d.fileDialogs.back().request);
+        } else if (d.inputs.size() > seenInputs_) {
+            seenInputs_ = d.inputs.size();
+            typed_ = GoToText();
+            Note(u"typed '"_s + typed_ + u"'"_s);
+            d.inputAnswers.push_back(typed_);
+        } else if (d.messages.size() > seenMessages_) {
+            seenMessages_ = d.messages.size();
+            AnswerMessage(d.messages.back());
+        }
+    }
+
+    void AnswerMessage(const MessageBoxRequest& request) {
+        MessageAnswer answer = MessageAnswer::Ok;
+        switch (request.buttons) {
+        case MessageButtons::Ok:
+            break;
+        case MessageButtons::OkCancel:
+            answer = Chance(65) ? MessageAnswer::Ok : MessageAnswer::Cancel;
+            break;
+        case MessageButtons::YesNoCancel: {
+            static constexpr MessageAnswer answers[] = {MessageAnswer::Yes, MessageAnswer::No,
+                                                        MessageAnswer::Cancel};
+            answer = forcedPrompt_ ? *forcedPrompt_ : answers[Pick(3)];
+            promptAnswer_ = answer;
+            // Yes saves: with a file no dialog comes, the write happens at once.
+            if (answer == MessageAnswer::Yes && !e_.Store().CurrentFilePath().isEmpty()) {
+                ExpectSave(e_.Store().CurrentFilePath());
+            }
+            break;
+        }
+        }
+        static const char* const names[] = {"Ok", "Cancel", "Yes", "No"};
+        Note(u"box '"_s + request.text.left(12) + u"' "_s +
+             QString::fromLatin1(names[static_cast<int>(answer)]));
+        lastAnswer_ = answer;
+        e_.dialogs.messageAnswers.push_back(answer);
+    }
+
+    QString GoToText() {
+        const int n = e_.Store().StepCount();
+        switch (Pick(10)) {
+        case 0:
+            return QString();
+        case 1:
+            return u"abc"_s;
+        case 2:
+            return QString::number(Pick(n + 1)) + u".5"_s;
+        case 3:
+            return QString::number(1 + Pick(n)) + u"abc"_s;
+        case 4:
+            return u"-"_s + QString::number(Pick(3));
+        case 5:
+            return u"99999999999"_s;
+        case 6:
+            return u" "_s + QString::number(Pick(n + 2)) + u"e0"_s;
+        default:
+            return QString::number(Pick(n + 3));
+        }
+    }
+
+    // The dialog's answer: cancel, or a path of some sort, by what the walk wants to try.
+    void AnswerFile(const FileDialogRequest& request) {
+        Expect(request.fileName == dialogPath_, u"the dialog offers '"_s + request.fileName +
+                                                    u"', not the last path '"_s + dialogPath_ +
+                                                    u"'"_s);
+        std::optional<QString> answer;
+        const int what = Pick(100);
+        if (what < 12) {
+            answer.reset();
+        } else if (what < (request.mode == FileDialogMode::Open ? 50 : 35) && !files_.empty()) {
+            auto it = files_.begin();
+            std::advance(it, Pick(static_cast<int>(files_.size())));
+            answer = it->first;
+        } else if (what < 60) {
+            answer = Path(u"walk%1.csv"_s.arg(Pick(6)));
+        } else if (what < 66) {
+            answer = Path(u"sub/walk%1"_s.arg(Pick(3)));
+        } else if (what < 76) {
+            answer =
+                malformed_[static_cast<std::size_t>(Pick(static_cast<int>(malformed_.size())))];
+        } else if (what < 82) {
+            answer = Chance(50) ? dir_ : Path(u"sub"_s);
+        } else if (what < 88) {
+            answer = Path(u"missing/walk.csv"_s);
+        } else if (what < 94 && !folders_.empty()) {
+            answer = *folders_.begin();
+        } else {
+            answer = Path(u"never%1.csv"_s.arg(Pick(3)));
+        }
+        lastFileCancelled_ = !answer;
+        Note(u"dialog "_s + (answer ? QDir(dir_).relativeFilePath(*answer) : u"cancel"_s));
+        if (answer) {
+            dialogPath_ = *answer;
+            if (request.mode == FileDialogMode::Save) {
+                ExpectSave(*answer);
+            } else {
+                ExpectOpen(*answer);
+            }
+        }
+        e_.dialogs.fileAnswers.push_back(answer);
+    }
+
+    // ---- Saves and opens, judged once they have run ---------------------------------
+
+    struct PendingSave {
+        QString target;
+        EditorState committed; // the state the write starts from
+        bool writable = false;
+        QByteArray oldBytes;
+        bool wasFile = false;
+        bool wasFolder = false;
+    };
+    struct PendingOpen {
+        QString path;
+        EditorState before;
+        bool titleShown = false;
+    };
+
+    void ExpectSave(const QString& target) {
+        PendingSave save;
+        save.target = target;
+        save.committed = State();
+        save.committed.records[static_cast<std::size_t>(save.committed.current - 1)] =
+            StepStore::RecordOf(e_.Shape());
+        const QFileInfo info(target);
+        save.wasFile = info.isFile();
+        save.wasFolder = info.isDir();
+        save.oldBytes = save.wasFile ? FileBytes(target) : QByteArray();
+        save.writable = QFileInfo(info.absolutePath()).isDir() && !info.isDir();
+        pendingSave_ = save;
+    }
+
+    void ExpectOpen(const QString& path) {
+        pendingOpen_ = PendingOpen{path, State(), e_.frmTitle.isVisible()};
+    }
+
+    // memory: nothing has changed the document since the write, so its state can be judged.
+    void JudgeSave(bool memory) {
+        const PendingSave s = *pendingSave_;
+        pendingSave_.reset();
+        const QString name = QFileInfo(s.target).fileName();
+        if (s.writable) {
+            ++filesWritten_;
+            const std::optional<std::vector<StepRecord>> back = ReadStepRecords(s.target);
+            Expect(back && *back == s.committed.records,
+                   u"the file written to "_s + name + u" does not read back as the steps saved"_s);
+            Expect(FileBytes(s.target).startsWith(QByteArray(kProblemHeader.data()) + "\r\n"),
+                   u"no header in "_s + name);
+            files_[s.target] = s.committed.records;
+            known_.insert(QDir(dir_).relativeFilePath(s.target));
+        } else if (s.wasFile) {
+            Expect(FileBytes(s.target) == s.oldBytes, u"a failed save changed "_s + name);
+        } else if (s.wasFolder) {
+            Expect(QFileInfo(s.target).isDir(), u"a failed save replaced the folder "_s + name);
+        } else {
+            Expect(!QFileInfo::exists(s.target), u"a failed save made "_s + s.target);
+        }
+        CheckNoStrayFiles();
+        if (!memory) {
+            return;
+        }
+        EditorState expected = s.committed;
+        if (s.writable) {
+            expected.path = s.target;
+            expected.caption = CaptionFor(s.target);
+        }
+        ExpectState(expected, s.writable ? u"after a save"_s : u"after a failed save"_s);
+    }
+
+    void JudgeOpen() {
+        const PendingOpen o = *pendingOpen_;
+        pendingOpen_.reset();
+        const auto file = files_.find(o.path);
+        const bool valid = file != files_.end() && QFileInfo(o.path).isFile();
+        if (!valid) {
+            ExpectState(o.before, u"a failed open changed the problem"_s);
+            Expect(e_.frmTitle.isVisible() == o.titleShown, u"a failed open changed windows"_s);
+            return;
+        }
+        ++filesRead_;
+        EditorState expected;
+        expected.records = file->second;
+        const auto n = static_cast<std::int32_t>(expected.records.size());
+        expected.current = n;
+        expected.live = Loaded(expected.records.back());
+        expected.path = o.path;
+        expected.caption = CaptionFor(o.path);
+        expected.status = StatusLine(n, n);
+        ExpectState(expected, u"the problem opened from "_s + QFileInfo(o.path).fileName() +
+                                  u" is not the one saved there"_s);
+        Expect(ShowsRecord(e_.Shape(), e_.Store().Record(e_.Store().CurrentStep())),
+               u"after a load the live shape is not the stored record"_s);
+        Expect(e_.frmMain.isVisible() && !e_.frmTitle.isVisible(),
+               u"an open did not show the main window"_s);
+    }
+
+    // Nothing but the files the walk made: no temporary file left beside a target.
+    void CheckNoStrayFiles() {
+        for (const QString& folder : {dir_, Path(u"sub"_s)}) {
+            for (const QString& entry : EntriesOf(folder)) {
+                const QString name = QDir(dir_).relativeFilePath(folder + u"/"_s + entry);
+                Expect(known_.count(name) == 1 || folders_.count(Path(name)) == 1,
+                       u"a stray file beside the targets: "_s + name);
+            }
+        }
+    }
+
+    // ---- The commands ---------------------------------------------------------------
+
+    void TitleCommand() {
+        const EditorState before = State();
+        if (Chance(50)) {
+            command_ = u"title New"_s;
+            QTest::mouseClick(e_.frmTitle.findChild<QAbstractButton*>(u"imgNew"_s), Qt::LeftButton);
+            dialogPath_.clear();
+            ExpectState(FreshProblem(before), u"New on the title window"_s);
+            Expect(e_.frmMain.isVisible(), u"New on the title window shows no main window"_s);
+        } else {
+            command_ = u"title Edit"_s;
+            QTest::mouseClick(e_.frmTitle.findChild<QAbstractButton*>(u"imgEdit"_s),
+                              Qt::LeftButton);
+            if (!pendingOpen_) {
+                ExpectState(before, u"a cancelled Edit changed the problem"_s);
+                Expect(e_.frmTitle.isVisible(), u"a cancelled Edit left the title window"_s);
+            }
+        }
+    }
+
+    void MainCommand() {
+        struct Weighted {
+            int weight;
+            void (Walker::*run)();
+        };
+        static constexpr Weighted commands[] = {
+            {8, &Walker::NextOrBack},  {9, &Walker::Navigate},       {4, &Walker::GoTo},
+            {6, &Walker::ChooseTool},  {16, &Walker::PlayAreaClick}, {4, &Walker::RightClick},
+            {9, &Walker::PointerMove}, {3, &Walker::Copy},           {4, &Walker::Paste},
+            {3, &Walker::Clear},       {3, &Walker::Delete},         {4, &Walker::UndoRedo},
+            {2, &Walker::New},         {3, &Walker::Open},           {3, &Walker::Save},
+            {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::ExitCancelled},
+            {1, &Walker::Sabotage},
+        };
+        int total = 0;
+        for (const Weighted& c : commands) {
+            total += c.weight;
+        }
+        int roll = Pick(total);
+        for (const Weighted& c : commands) {
+            if (roll < c.weight) {
+                (this->*c.run)();
+                return;
+            }
+            roll -= c.weight;
+        }
+    }
+
+    void NextOrBack() {
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        const bool next = Chance(55);
+        const bool button = Chance(60);
+        command_ = (next ? u"Next"_s : u"Back"_s) + (button ? u" button"_s : u" menu"_s);
+        if (next) {
+            button ? Click("cmdNextStep") : Trigger("mnuNextStep");
+        } else {
+            button ? Click("cmdBackStep") : Trigger("mnuBackStep");
+        }
+        if (next && before.current == n) {
+            EditorState expected = before;
+            expected.records.back() = StepStore::RecordOf(before.live);
+            expected.records.push_back(StepRecord{});
+            expected.current = n + 1;
+            expected.live = Preset(675);
+            expected.status = StatusLine(n + 1, n + 1);
+            ExpectState(expected, u"Next on the last step"_s);
+        } else if (next) {
+            ExpectState(MovedTo(before, before.current + 1), u"Next"_s);
+        } else if (before.current == 1) {
+            ExpectState(before, u"Back on step 1"_s);
+            Expect(e_.dialogs.messages.back().text == u"現在より前のステップは存在しません。"_s,
+                   u"Back on step 1 tells nothing"_s);
+        } else {
+            ExpectState(MovedTo(before, before.current - 1), u"Back"_s);
+        }
+    }
+
+    void Navigate() {
+        const EditorState before = State();
+        const bool first = Chance(50);
+        command_ = first ? u"First"_s : u"Last"_s;
+        Trigger(first ? "mnuFirstStep" : "mnuEndStep");
+        ExpectState(MovedTo(before, first ? 1 : static_cast<std::int32_t>(before.records.size())),
+                    command_);
+    }
+
+    void GoTo() {
+        command_ = u"Go to"_s;
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        const std::size_t inputs = e_.dialogs.inputs.size();
+        const std::size_t messages = e_.dialogs.messages.size();
+        Trigger("mnuToStep");
+        if (e_.dialogs.inputs.size() != inputs + 1) {
+            Fail(u"Go to asked nothing"_s);
+            return;
+        }
+        Expect(e_.dialogs.inputs.back().prompt.endsWith(u"最大ステップ："_s + QString::number(n)),
+               u"the Go to prompt names the wrong last step"_s);
+        const std::optional<std::int32_t> target = RoundHalfEvenToInt32(LeadingNumber(typed_));
+        if (target && *target >= 1 && *target <= n) {
+            ExpectState(MovedTo(before, *target), u"Go to"_s);
+            return;
+        }
+        ExpectState(before, u"a Go to that names no step"_s);
+        const bool told = target && *target != 0;
+        Expect(e_.dialogs.messages.size() == messages + (told ? 1 : 0) &&
+                   (!told || e_.dialogs.messages.back().text ==
+                                 u"ステップ"_s + QString::number(*target) + u"は存在しません。"_s),
+               u"a Go to that names no step tells the wrong thing"_s);
+    }
+
+    void ChooseTool() {
+        static constexpr int indices[] = {0, 2, 3, 4};
+        const int index = indices[Pick(4)];
+        command_ = u"tool %1"_s.arg(index);
+        const EditorState before = State();
+        e_.ChooseTool(index);
+        Expect(static_cast<int>(e_.frmMain.SelectedTool()) == index, u"the tool is not chosen"_s);
+        ExpectState(before, u"choosing a tool changed the problem"_s);
+    }
+
+    void PlayAreaClick() {
+        const EditorState before = State();
+        const Qt::MouseButton button = Chance(85) ? Qt::LeftButton : Qt::MiddleButton;
+        const QPoint at = PlayAreaPoint();
+        BringMainToFront();
+        EditorState expected = before;
+        PlainLiveShape& live = expected.live;
+        switch (e_.frmMain.SelectedTool()) {
+        case Tool::Enlarge:
+        case Tool::Shrink: {
+            const bool enlarge = e_.frmMain.SelectedTool() == Tool::Enlarge;
+            command_ = enlarge ? u"enlarge"_s : u"shrink"_s;
+            const float step = enlarge ? 240.f : -240.f;
+            const float h = live.Height() + step;
+            const float w = live.Width() + step;
+            const bool refused = enlarge ? (h >= 5000 || w >= 5000) : (h <= 500 || w <= 500);
+            const std::size_t messages = e_.dialogs.messages.size();
+            QTest::mouseClick(e_.Frame1(), button, {}, at);
+            if (!refused) {
+                live.SetHeight(h);
+                live.SetWidth(w);
+            }
+            Expect(e_.dialogs.messages.size() == messages + (refused ? 1 : 0),
+                   u"the tool's refusal was not told exactly once"_s);
+            break;
+        }
+        case Tool::ChangeShape:
+            command_ = u"picker"_s;
+            Expect(WithModal([&] { QTest::mouseClick(e_.Frame1(), button, {}, at); },
+                             [&](QWidget* modal) { ActInPicker(modal, live); }),
+                   u"the kind tool showed no picker"_s);
+            break;
+        case Tool::SpecifySize:
+            command_ = u"size dialog"_s;
+            Expect(WithModal([&] { QTest::mouseClick(e_.Frame1(), button, {}, at); },
+                             [&](QWidget* modal) { ActInSizeDialog(modal, live); }),
+                   u"the size tool showed no dialog"_s);
+            break;
+        }
+        ExpectState(expected, command_);
+    }
+
+    // A click lands in the window under the pointer, which comes to the front. The offscreen
+    // platform keeps a hidden dialog as its focus window: it must be told.
+    void BringMainToFront() {
+        if (e_.frmMain.isActiveWindow()) {
+            return;
+        }
+        e_.frmMain.activateWindow();
+        for (int i = 0; i < 100 && !e_.frmMain.isActiveWindow(); ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void ActInPicker(QWidget* modal, PlainLiveShape& live) {
+        Expect(modal == &e_.frmSelectShape, u"the kind tool showed another window"_s);
+        QListWidget* list = e_.frmSelectShape.lstShape;
+        if (Chance(70)) {
+            const int row = Pick(list->count());
+            Note(u"row %1"_s.arg(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+        }
+        if (Chance(10)) {
+            Note(u"Esc"_s);
+            QTest::keyClick(modal, Qt::Key_Escape);
+            Expect(modal->isVisible(), u"Esc closed the picker"_s);
+        }
+        switch (Pick(6)) {
+        case 0:
+            Note(u"title bar"_s);
+            modal->close();
+            return;
+        case 1:
+        case 2:
+            Note(u"cmdClose"_s);
+            PressedInPicker(live);
+            QTest::mouseClick(e_.frmSelectShape.cmdClose, Qt::LeftButton);
+            break;
+        default:
+            Note(u"Enter"_s);
+            PressedInPicker(live);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        }
+        Expect(!modal->isVisible(), u"the picker stays open after its button"_s);
+    }
+
+    void PressedInPicker(PlainLiveShape& live) {
+        const QList<QListWidgetItem*> selected = e_.frmSelectShape.lstShape->selectedItems();
+        if (!selected.isEmpty()) {
+            live.SetShape(kPickerKinds.at(selected.front()->text()));
+        }
+    }
+
+    QString SizeText() {
+        switch (Pick(12)) {
+        case 0:
+            return QString();
+        case 1:
+            return u"abc"_s;
+        case 2:
+            return u"-600"_s;
+        case 3:
+            return u"7e2"_s;
+        case 4:
+            return u"1e4"_s;
+        case 5:
+            return QString::number(Chance(50) ? 499 : 5001);
+        case 6:
+            return QString::number(Chance(50) ? 500 : 5000);
+        case 7:
+            return u"12.5"_s;
+        default:
+            return QString::number(400 + Pick(4701));
+        }
+    }
+
+    void ActInSizeDialog(QWidget* modal, PlainLiveShape& live) {
+        Expect(modal == &e_.frmSize, u"the size tool showed another window"_s);
+        FrmSize& d = e_.frmSize;
+        for (int attempt = 0; attempt < 3 && modal->isVisible(); ++attempt) {
+            for (QLineEdit* box : {d.txtHeight, d.txtWidth}) {
+                if (Chance(60)) {
+                    const QString text = SizeText();
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    Expect(box->text().isEmpty(), u"a box that takes the focus is not emptied"_s);
+                    QTest::keyClicks(box, text);
+                    Note(u"%1 '%2'"_s.arg(box->objectName(), text));
+                }
+            }
+            if (Chance(8)) {
+                Note(u"title bar"_s);
+                modal->close();
+                return;
+            }
+            const double h = LeadingNumber(d.txtHeight->text());
+            const double w = LeadingNumber(d.txtWidth->text());
+            const bool hOk = h >= 500 && h <= 5000;
+            const bool wOk = w >= 500 && w <= 5000;
+            const std::size_t messages = e_.dialogs.messages.size();
+            if (Chance(50)) {
+                Note(u"Enter"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                Note(u"cmdClose"_s);
+                QTest::mouseClick(d.cmdClose, Qt::LeftButton);
+            }
+            if (hOk && wOk) {
+                Expect(!modal->isVisible(), u"a valid size left the dialog open"_s);
+                live.SetHeight(static_cast<float>(h));
+                live.SetWidth(static_cast<float>(w));
+            } else {
+                Expect(modal->isVisible(), u"an invalid size closed the dialog"_s);
+                Expect(e_.dialogs.messages.size() == messages + 1 &&
+                           e_.dialogs.messages.back().text ==
+                               (hOk ? u"500から5000の間で横幅を指定してください。"_s
+                                    : u"500から5000の間で縦幅を指定してください。"_s),
+                       u"an invalid size was not told once with its box's message"_s);
+                QLineEdit* refused = hOk ? d.txtWidth : d.txtHeight;
+                Expect(refused->text().isEmpty() && QApplication::focusWidget() == refused,
+                       u"the refused box is not emptied with the focus in it"_s);
+            }
+        }
+    }
+
+    void RightClick() {
+        command_ = u"right click"_s;
+        const EditorState before = State();
+        const bool drag = e_.frmMain.DragMode();
+        QTest::mouseClick(e_.Frame1(), Qt::RightButton, {}, PlayAreaPoint());
+        Expect(e_.frmMain.DragMode() == !drag, u"a right click did not toggle drag mode"_s);
+        ExpectState(before, u"a right click changed the shape"_s);
+    }
+
+    void PointerMove() {
+        command_ = u"pointer move"_s;
+        EditorState expected = State();
+        const QPoint at = PlayAreaPoint();
+        e_.MovePointer(at);
+        if (e_.frmMain.DragMode()) {
+            PlainLiveShape& live = expected.live;
+            live.SetLeft(PixelsToTwips(at.x()) - live.Width() / 2);
+            live.SetTop(PixelsToTwips(at.y()) - live.Height() / 2);
+        }
+        ExpectState(expected, u"a pointer move"_s);
+    }
+
+    void Copy() {
+        command_ = u"copy"_s;
+        const EditorState before = State();
+        Trigger("mnuStepCopy");
+        clipboard_ = u"STEP:"_s + QString::number(before.current);
+        Expect(ClipboardText() == clipboard_, u"copy put '"_s + ClipboardText() + u"'"_s);
+        ExpectState(before, u"copy changed the problem"_s);
+    }
+
+    void Paste() {
+        command_ = u"paste"_s;
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        if (Chance(40)) {
+            const QString texts[] = {u"STEP:%1"_s.arg(Pick(n + 3) - 1),
+                                     u"step:1"_s,
+                                     QString(),
+                                     u"STEP:"_s,
+                                     u"STEP:1x"_s,
+                                     u"STEP:+1"_s,
+                                     u"STEP:%1"_s.arg(1 + Pick(n))};
+            clipboard_ = texts[Pick(7)];
+            PutClipboardText(clipboard_);
+        }
+        Note(u"'"_s + clipboard_ + u"'"_s);
+        Trigger("mnuStepPaste");
+        EditorState expected = before;
+        static const QRegularExpression reference(u"^STEP:([0-9]+)$"_s);
+        const QRegularExpressionMatch m = reference.match(ClipboardText());
+        const qlonglong source = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+        if (source >= 1 && source <= n) {
+            const StepRecord r = before.records[static_cast<std::size_t>(source - 1)];
+            expected.records[static_cast<std::size_t>(before.current - 1)] = r;
+            expected.live = Loaded(r);
+        }
+        ExpectState(expected, u"paste"_s);
+    }
+
+    void Clear() {
+        command_ = u"clear"_s;
+        EditorState expected = State();
+        const std::size_t messages = e_.dialogs.messages.size();
+        Trigger("mnuStepClear");
+        Expect(e_.dialogs.messages.size() == messages + 1, u"clear asked nothing"_s);
+        if (LastAnswer() == MessageAnswer::Ok) {
+            expected.live = Preset(675);
+        }
+        ExpectState(expected, u"clear"_s);
+    }
+
+    void Delete() {
+        command_ = u"delete"_s;
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        const std::size_t messages = e_.dialogs.messages.size();
+        Trigger("mnuStepDelete");
+        EditorState expected = before;
+        if (n >= 2 && LastAnswer() == MessageAnswer::Ok) {
+            expected.records.erase(expected.records.begin() + (before.current - 1));
+            expected.current = std::min(before.current, n - 1);
+            expected.live =
+                Loaded(expected.records[static_cast<std::size_t>(expected.current - 1)]);
+            expected.status = StatusLine(expected.current, n - 1);
+        }
+        Expect(e_.dialogs.messages.size() == messages + 1, u"delete asked nothing"_s);
+        ExpectState(expected, u"delete"_s);
+    }
+
+    void UndoRedo() {
+        const bool undo = Chance(60);
+        command_ = undo ? u"undo"_s : u"redo"_s;
+        Trigger(undo ? "mnuUndo" : "mnuRedo");
+        const QUndoStack& stack = e_.module.UndoStack();
+        Expect(Main<QAction>("mnuUndo")->isEnabled() == stack.canUndo() &&
+                   Main<QAction>("mnuRedo")->isEnabled() == stack.canRedo(),
+               u"undo and redo are offered when there is nothing to do, or the other way"_s);
+    }
+
+    // New, back to the title: the prompt, then a fresh problem unless it was cancelled.
+    void New() {
+        command_ = u"New"_s;
+        FreshAfterPrompt([this] { Trigger("mnuNew"); }, false);
+    }
+
+    void BackToTitle() {
+        command_ = u"back to title"_s;
+        FreshAfterPrompt([this] { Trigger("mnuTitle"); }, true);
+    }
+
+    void FreshAfterPrompt(const std::function<void()>& run, bool title) {
+        const EditorState before = State();
+        promptAnswer_.reset();
+        run();
+        const bool cancelled = promptAnswer_ == MessageAnswer::Cancel;
+        if (pendingSave_) {
+            // NewProblem has run since the write: only the file can be judged.
+            JudgeSave(cancelled);
+        }
+        if (cancelled) {
+            ExpectState(before, u"a cancelled prompt changed the problem"_s);
+            return;
+        }
+        dialogPath_.clear();
+        ExpectState(FreshProblem(before), command_);
+        Expect(e_.frmTitle.isVisible() == title, u"the wrong window is shown"_s);
+    }
+
+    void Open() {
+        command_ = u"Open"_s;
+        const EditorState before = State();
+        promptAnswer_.reset();
+        Trigger("mnuOpen");
+        if (promptAnswer_ == MessageAnswer::Cancel) {
+            ExpectState(before, u"a cancelled prompt changed the problem"_s);
+        }
+    }
+
+    void Save() {
+        command_ = u"Save"_s;
+        const EditorState before = State();
+        if (!before.path.isEmpty()) {
+            ExpectSave(before.path);
+        }
+        lastFileCancelled_ = false;
+        Trigger("mnuSave");
+        if (before.path.isEmpty() && LastFileAnswerCancelled()) {
+            ExpectState(before, u"a cancelled Save changed the problem"_s);
+        }
+    }
+
+    void SaveAs() {
+        command_ = u"Save As"_s;
+        const EditorState before = State();
+        lastFileCancelled_ = false;
+        Trigger("mnuSaveAs");
+        if (LastFileAnswerCancelled()) {
+            ExpectState(before, u"a cancelled Save As changed the problem"_s);
+        }
+    }
+
+    void ExitCancelled() {
+        const bool closeBox = Chance(50);
+        command_ = closeBox ? u"close box, Cancel"_s : u"Exit, Cancel"_s;
+        const EditorState before = State();
+        forcedPrompt_ = MessageAnswer::Cancel;
+        if (closeBox) {
+            e_.frmMain.close();
+        } else {
+            Trigger("mnuExit");
+        }
+        forcedPrompt_.reset();
+        Expect(e_.frmMain.isVisible() && e_.module.EndRequests() == 0,
+               u"a cancelled exit ended the editor"_s);
+        ExpectState(before, u"a cancelled exit changed the problem"_s);
+    }
+
+    // The file under the problem is taken away: deleted, spoilt or turned into a folder.
+    void Sabotage() {
+        command_ = u"sabotage"_s;
+        const QString path = e_.Store().CurrentFilePath();
+        if (path.isEmpty()) {
+            if (!folders_.empty()) {
+                const QString folder = *folders_.begin();
+                QDir(folder).removeRecursively();
+                folders_.erase(folder);
+                Note(u"folder gone"_s);
+            }
+            return;
+        }
+        const QString name = QDir(dir_).relativeFilePath(path);
+        if (QFileInfo(path).isDir()) {
+            Note(u"already a folder"_s);
+            return;
+        }
+        files_.erase(path);
+        known_.erase(name);
+        QFile::remove(path);
+        switch (Pick(3)) {
+        case 0:
+            Note(u"deleted "_s + name);
+            break;
+        case 1:
+            WriteBytes(path, "spoilt");
+            known_.insert(name);
+            malformed_.push_back(path);
+            Note(u"spoilt "_s + name);
+            break;
+        default:
+            if (!QFileInfo(path).isDir() && QDir().mkdir(path)) {
+                folders_.insert(path);
+                Note(u"folder at "_s + name);
+            }
+            break;
+        }
+    }
+
+    MessageAnswer LastAnswer() const { return lastAnswer_; }
+    bool LastFileAnswerCancelled() const { return lastFileCancelled_; }
+
+    void EndCommand() {
+        if (pendingSave_) {
+            JudgeSave(true);
+        }
+        if (pendingOpen_) {
+            JudgeOpen();
+        }
+        CheckInvariants();
+        ScriptedDialogs& d = e_.dialogs;
+        Expect(d.messageAnswers.empty() && d.inputAnswers.empty() && d.fileAnswers.empty(),
+               u"a box that was answered never came up"_s);
+        ++counts_[command_];
+    }
+
+    void CheckInvariants() {
+        const StepStore& store = e_.Store();
+        const std::int32_t n = store.StepCount();
+        Expect(n >= 1 && store.CurrentStep() >= 1 && store.CurrentStep() <= n,
+               u"step %1 of %2"_s.arg(store.CurrentStep()).arg(n));
+        for (std::int32_t i = 1; i <= n; ++i) {
+            const StepRecord& r = store.Record(i);
+            if (r.Kind < kFirstShapeKind || r.Kind > kLastShapeKind || r.Height < 0 ||
+                r.Width < 0) {
+                Fail(u"step %1 cannot be drawn: kind %2, %3 x %4"_s.arg(i)
+                         .arg(r.Kind)
+                         .arg(r.Width)
+                         .arg(r.Height));
+                break;
+            }
+        }
+        const LiveShape& live = e_.Shape();
+        Expect(live.Shape() >= 0 && live.Shape() <= 5 && live.Height() >= 0 && live.Width() >= 0,
+               u"the live shape cannot be drawn"_s);
+        const QString status = StatusLine(store.CurrentStep(), n);
+        Expect(e_.module.StatusText() == status && e_.frmMain.StatusText() == status,
+               u"the status line reads '"_s + e_.frmMain.StatusText() + u"'"_s);
+        const QString caption = CaptionFor(store.CurrentFilePath());
+        Expect(e_.module.Caption() == caption && e_.frmMain.windowTitle() == caption,
+               u"the caption reads '"_s + e_.frmMain.windowTitle() + u"' for the file '"_s +
+                   store.CurrentFilePath() + u"'"_s);
+        Expect(e_.frmMain.isVisible() != e_.frmTitle.isVisible(),
+               u"the title and main windows are not shown one at a time"_s);
+        Expect(QApplication::activeModalWidget() == nullptr, u"a dialog is left open"_s);
+    }
+
+    Editor e_;
+    quint32 seed_;
+    QRandomGenerator random_;
+    QString dir_;
+    int index_ = 0;
+    QString command_;
+    QString note_;
+    QStringList trail_;
+    QString fault_;
+    std::map<QString, int> counts_;
+
+    std::size_t seenFiles_ = 0;
+    std::size_t seenInputs_ = 0;
+    std::size_t seenMessages_ = 0;
+    std::optional<MessageAnswer> forcedPrompt_;
+    std::optional<MessageAnswer> promptAnswer_;
+    MessageAnswer lastAnswer_ = MessageAnswer::Ok;
+    bool lastFileCancelled_ = false;
+
+    QString dialogPath_;
+    QString clipboard_;
+    QString typed_;
+    std::optional<PendingSave> pendingSave_;
+    std::optional<PendingOpen> pendingOpen_;
+    // Valid problem files on disk and the steps each holds.
+    std::map<QString, std::vector<StepRecord>> files_;
+    std::vector<QString> malformed_;
+    std::set<QString> folders_;
+    // Names the walk made, relative to its folder.
+    std::set<QString> known_;
+    int filesRead_ = 0;
+    int filesWritten_ = 0;
+};
+
+} // namespace
+
+class TestRandomWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void walk_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("commands");
+        bool ok = false;
+        int commands = qEnvironmentVariableIntValue("MORVA_WALK_COMMANDS", &ok);
+        if (!ok || commands <= 0) {
+            commands = kDefaultCommands;
+        }
+        const QByteArray seed = qgetenv("MORVA_WALK_SEED");
+        if (!seed.isEmpty()) {
+            QTest::newRow(seed.constData()) << seed.toUInt() << commands;
+            return;
+        }
+        for (quint32 s : kDefaultSeeds) {
+            QTest::newRow(QByteArray::number(s).constData()) << s << commands;
+        }
+    }
+
+    void walk() {
+        QFETCH(quint32, seed);
+        QFETCH(int, commands);
+        QTest::failOnWarning(QRegularExpression(u"Recursive call"_s));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QElapsedTimer clock;
+        clock.start();
+        Walker walker(seed, dir.path());
+        for (int i = 0; i < commands && !walker.Faulty(); ++i) {
+            walker.Step(i);
+        }
+        if (walker.Faulty()) {
+            QFAIL(qPrintable(walker.Fault()));
+        }
+        QString counts;
+        for (const auto& [name, count] : walker.Counts()) {
+            counts += u" %1 %2,"_s.arg(name).arg(count);
+        }
+        qInfo("seed %u: %d commands in %lld ms, %d files written and read back, %d opened:%s", seed,
+              commands, clock.elapsed(), walker.FilesWritten(), walker.FilesRead(),
+              qPrintable(counts));
+    }
+};
+
+QTEST_MAIN(TestRandomWalk)
+#include "tst_editor_random_walk.moc"
