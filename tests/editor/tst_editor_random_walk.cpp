@@ -220,7 +220,19 @@ private:
     template <typename T> T* Main(const char* name) {
         return e_.frmMain.findChild<T*>(QString::fromLatin1(name));
     }
-    void Trigger(const char* action) { Main<QAction>(action)->trigger(); }
+    // A menu item, chosen from its menu or, now and then, by its shortcut.
+    void Trigger(const char* name) {
+        QAction* action = Main<QAction>(name);
+        if (!action->shortcut().isEmpty() && Chance(25)) {
+            BringMainToFront();
+            if (e_.frmMain.isActiveWindow()) {
+                Note(u"by "_s + action->shortcut().toString());
+                QTest::keySequence(&e_.frmMain, action->shortcut());
+                return;
+            }
+        }
+        action->trigger();
+    }
     void Click(const char* button) { QTest::mouseClick(Main<QPushButton>(button), Qt::LeftButton); }
 
     // ---- The user at the boxes ------------------------------------------------------
@@ -566,42 +578,64 @@ private:
         ExpectState(before, u"choosing a tool changed the problem"_s);
     }
 
+    // One press in the play area, or two queued ones: the second reaches the main window
+    // while the first one's dialog is up, and must be dropped there.
     void PlayAreaClick() {
         const EditorState before = State();
         const Qt::MouseButton button = Chance(85) ? Qt::LeftButton : Qt::MiddleButton;
         const QPoint at = PlayAreaPoint();
+        const bool twice = Chance(10);
         BringMainToFront();
+        auto press = [&] {
+            if (!twice) {
+                QTest::mouseClick(e_.Frame1(), button, {}, at);
+                return;
+            }
+            for (int i = 0; i < 2; ++i) {
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    const QPointF p(at);
+                    QCoreApplication::postEvent(
+                        e_.Frame1(),
+                        new QMouseEvent(type, p, e_.Frame1()->mapToGlobal(p), button,
+                                        type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                                        Qt::NoModifier));
+                }
+            }
+            QCoreApplication::processEvents();
+        };
         EditorState expected = before;
         PlainLiveShape& live = expected.live;
         switch (e_.frmMain.SelectedTool()) {
         case Tool::Enlarge:
         case Tool::Shrink: {
             const bool enlarge = e_.frmMain.SelectedTool() == Tool::Enlarge;
-            command_ = enlarge ? u"enlarge"_s : u"shrink"_s;
+            command_ = (enlarge ? u"enlarge"_s : u"shrink"_s) + (twice ? u" twice"_s : u""_s);
             const float step = enlarge ? 240.f : -240.f;
-            const float h = live.Height() + step;
-            const float w = live.Width() + step;
-            const bool refused = enlarge ? (h >= 5000 || w >= 5000) : (h <= 500 || w <= 500);
-            const std::size_t messages = e_.dialogs.messages.size();
-            QTest::mouseClick(e_.Frame1(), button, {}, at);
-            if (!refused) {
-                live.SetHeight(h);
-                live.SetWidth(w);
+            std::size_t refusals = 0;
+            for (int i = 0; i < (twice ? 2 : 1); ++i) {
+                const float h = live.Height() + step;
+                const float w = live.Width() + step;
+                if (enlarge ? (h >= 5000 || w >= 5000) : (h <= 500 || w <= 500)) {
+                    ++refusals;
+                } else {
+                    live.SetHeight(h);
+                    live.SetWidth(w);
+                }
             }
-            Expect(e_.dialogs.messages.size() == messages + (refused ? 1 : 0),
-                   u"the tool's refusal was not told exactly once"_s);
+            const std::size_t messages = e_.dialogs.messages.size();
+            press();
+            Expect(e_.dialogs.messages.size() == messages + refusals,
+                   u"the tool's refusal was not told once a press"_s);
             break;
         }
         case Tool::ChangeShape:
-            command_ = u"picker"_s;
-            Expect(WithModal([&] { QTest::mouseClick(e_.Frame1(), button, {}, at); },
-                             [&](QWidget* modal) { ActInPicker(modal, live); }),
+            command_ = twice ? u"picker, pressed twice"_s : u"picker"_s;
+            Expect(WithModal(press, [&](QWidget* modal) { ActInPicker(modal, live); }),
                    u"the kind tool showed no picker"_s);
             break;
         case Tool::SpecifySize:
-            command_ = u"size dialog"_s;
-            Expect(WithModal([&] { QTest::mouseClick(e_.Frame1(), button, {}, at); },
-                             [&](QWidget* modal) { ActInSizeDialog(modal, live); }),
+            command_ = twice ? u"size dialog, pressed twice"_s : u"size dialog"_s;
+            Expect(WithModal(press, [&](QWidget* modal) { ActInSizeDialog(modal, live); }),
                    u"the size tool showed no dialog"_s);
             break;
         }
