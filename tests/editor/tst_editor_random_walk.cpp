@@ -146,7 +146,7 @@ public:
                                         header + "1,-5,500,120,240\r\n",
                                         header + "1,500,500,120,240,7\r\n",
                                         header + "1,500,500,120,99999999999\r\n",
-                                        "\x00\xff garbage"};
+                                        QByteArray("\0\xff garbage", 11)};
         int i = 0;
         for (const QByteArray& bytes : malformed) {
             const QString name = u"malformed%1.csv"_s.arg(i++);
