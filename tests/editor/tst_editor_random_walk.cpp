@@ -119,7 +119,7 @@ bool WithModal(const std::function<void()>& trigger, const std::function<void(QW
 class Walker {
 public:
     Walker(quint32 seed, const QString& folder) : seed_(seed), random_(seed), dir_(folder) {
-        e_.dialogs.whileShown = [this] { Answer(); };
+        Restart();
         QDir(dir_).mkdir(u"sub"_s);
         known_ = {u"sub"_s};
         // Files the walk did not write: valid ones with odd values, and malformed ones.
@@ -161,11 +161,12 @@ public:
     const std::map<QString, int>& Counts() const { return counts_; }
     int FilesRead() const { return filesRead_; }
     int FilesWritten() const { return filesWritten_; }
+    int Starts() const { return starts_; }
 
     void Step(int index) {
         index_ = index;
         note_.clear();
-        if (e_.frmTitle.isVisible()) {
+        if (E().frmTitle.isVisible()) {
             TitleCommand();
         } else {
             MainCommand();
@@ -209,8 +210,24 @@ private:
 
     // ---- Small helpers --------------------------------------------------------------
 
+    Editor& E() { return *e_; }
+    const Editor& E() const { return *e_; }
+
+    // A new editor process: the files stay, the clipboard too.
+    void Restart() {
+        e_.reset();
+        // The editor starts on its title window with no problem; the walk's first editor
+        // starts on the main window, as New there leads.
+        e_ = std::make_unique<Editor>(starts_ > 0 && Chance(50) ? Editor::Start::TitleWindow
+                                                                : Editor::Start::MainWindow);
+        E().dialogs.whileShown = [this] { Answer(); };
+        seenFiles_ = seenInputs_ = seenMessages_ = 0;
+        dialogPath_.clear();
+        ++starts_;
+    }
+
     QString Path(const QString& name) const { return dir_ + u"/"_s + name; }
-    EditorState State() const { return EditorState::Of(e_.module); }
+    EditorState State() const { return EditorState::Of(E().module); }
     int Pick(int n) { return random_.bounded(n); }
     bool Chance(int percent) { return random_.bounded(100) < percent; }
     QPoint PlayAreaPoint() {
@@ -218,16 +235,16 @@ private:
         return QPoint(Pick(side), Pick(side));
     }
     template <typename T> T* Main(const char* name) {
-        return e_.frmMain.findChild<T*>(QString::fromLatin1(name));
+        return E().frmMain.findChild<T*>(QString::fromLatin1(name));
     }
     // A menu item, chosen from its menu or, now and then, by its shortcut.
     void Trigger(const char* name) {
         QAction* action = Main<QAction>(name);
         if (!action->shortcut().isEmpty() && Chance(25)) {
             BringMainToFront();
-            if (e_.frmMain.isActiveWindow()) {
+            if (E().frmMain.isActiveWindow()) {
                 Note(u"by "_s + action->shortcut().toString());
-                QTest::keySequence(&e_.frmMain, action->shortcut());
+                QTest::keySequence(&E().frmMain, action->shortcut());
                 return;
             }
         }
@@ -243,7 +260,7 @@ private:
         if (pendingSave_) {
             JudgeSave(true);
         }
-        ScriptedDialogs& d = e_.dialogs;
+        ScriptedDialogs& d = E().dialogs;
         if (d.fileDialogs.size() > seenFiles_) {
             seenFiles_ = d.fileDialogs.size();
             AnswerFile(d.fileDialogs.back().request);
@@ -272,8 +289,8 @@ private:
             answer = forcedPrompt_ ? *forcedPrompt_ : answers[Pick(3)];
             promptAnswer_ = answer;
             // Yes saves: with a file no dialog comes, the write happens at once.
-            if (answer == MessageAnswer::Yes && !e_.Store().CurrentFilePath().isEmpty()) {
-                ExpectSave(e_.Store().CurrentFilePath());
+            if (answer == MessageAnswer::Yes && !E().Store().CurrentFilePath().isEmpty()) {
+                ExpectSave(E().Store().CurrentFilePath());
             }
             break;
         }
@@ -282,11 +299,11 @@ private:
         Note(u"box '"_s + request.text.left(12) + u"' "_s +
              QString::fromLatin1(names[static_cast<int>(answer)]));
         lastAnswer_ = answer;
-        e_.dialogs.messageAnswers.push_back(answer);
+        E().dialogs.messageAnswers.push_back(answer);
     }
 
     QString GoToText() {
-        const int n = e_.Store().StepCount();
+        const int n = E().Store().StepCount();
         switch (Pick(10)) {
         case 0:
             return QString();
@@ -346,7 +363,7 @@ private:
                 ExpectOpen(*answer);
             }
         }
-        e_.dialogs.fileAnswers.push_back(answer);
+        E().dialogs.fileAnswers.push_back(answer);
     }
 
     // ---- Saves and opens, judged once they have run ---------------------------------
@@ -370,7 +387,7 @@ private:
         save.target = target;
         save.committed = State();
         save.committed.records[static_cast<std::size_t>(save.committed.current - 1)] =
-            StepStore::RecordOf(e_.Shape());
+            StepStore::RecordOf(E().Shape());
         const QFileInfo info(target);
         save.wasFile = info.isFile();
         save.wasFolder = info.isDir();
@@ -380,7 +397,7 @@ private:
     }
 
     void ExpectOpen(const QString& path) {
-        pendingOpen_ = PendingOpen{path, State(), e_.frmTitle.isVisible()};
+        pendingOpen_ = PendingOpen{path, State(), E().frmTitle.isVisible()};
     }
 
     // memory: nothing has changed the document since the write, so its state can be judged.
@@ -423,7 +440,7 @@ private:
         const bool valid = file != files_.end() && QFileInfo(o.path).isFile();
         if (!valid) {
             ExpectState(o.before, u"a failed open changed the problem"_s);
-            Expect(e_.frmTitle.isVisible() == o.titleShown, u"a failed open changed windows"_s);
+            Expect(E().frmTitle.isVisible() == o.titleShown, u"a failed open changed windows"_s);
             return;
         }
         ++filesRead_;
@@ -437,9 +454,9 @@ private:
         expected.status = StatusLine(n, n);
         ExpectState(expected, u"the problem opened from "_s + QFileInfo(o.path).fileName() +
                                   u" is not the one saved there"_s);
-        Expect(ShowsRecord(e_.Shape(), e_.Store().Record(e_.Store().CurrentStep())),
+        Expect(ShowsRecord(E().Shape(), E().Store().Record(E().Store().CurrentStep())),
                u"after a load the live shape is not the stored record"_s);
-        Expect(e_.frmMain.isVisible() && !e_.frmTitle.isVisible(),
+        Expect(E().frmMain.isVisible() && !E().frmTitle.isVisible(),
                u"an open did not show the main window"_s);
     }
 
@@ -458,19 +475,22 @@ private:
 
     void TitleCommand() {
         const EditorState before = State();
-        if (Chance(50)) {
+        if (Chance(8)) {
+            Exit();
+        } else if (Chance(50)) {
             command_ = u"title New"_s;
-            QTest::mouseClick(e_.frmTitle.findChild<QAbstractButton*>(u"imgNew"_s), Qt::LeftButton);
+            QTest::mouseClick(E().frmTitle.findChild<QAbstractButton*>(u"imgNew"_s),
+                              Qt::LeftButton);
             dialogPath_.clear();
             ExpectState(FreshProblem(before), u"New on the title window"_s);
-            Expect(e_.frmMain.isVisible(), u"New on the title window shows no main window"_s);
+            Expect(E().frmMain.isVisible(), u"New on the title window shows no main window"_s);
         } else {
             command_ = u"title Edit"_s;
-            QTest::mouseClick(e_.frmTitle.findChild<QAbstractButton*>(u"imgEdit"_s),
+            QTest::mouseClick(E().frmTitle.findChild<QAbstractButton*>(u"imgEdit"_s),
                               Qt::LeftButton);
             if (!pendingOpen_) {
                 ExpectState(before, u"a cancelled Edit changed the problem"_s);
-                Expect(e_.frmTitle.isVisible(), u"a cancelled Edit left the title window"_s);
+                Expect(E().frmTitle.isVisible(), u"a cancelled Edit left the title window"_s);
             }
         }
     }
@@ -486,8 +506,8 @@ private:
             {9, &Walker::PointerMove}, {3, &Walker::Copy},           {4, &Walker::Paste},
             {3, &Walker::Clear},       {3, &Walker::Delete},         {4, &Walker::UndoRedo},
             {2, &Walker::New},         {3, &Walker::Open},           {3, &Walker::Save},
-            {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::ExitCancelled},
-            {1, &Walker::Sabotage},
+            {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::Exit},
+            {1, &Walker::Sabotage},    {1, &Walker::About},
         };
         int total = 0;
         for (const Weighted& c : commands) {
@@ -526,7 +546,7 @@ private:
             ExpectState(MovedTo(before, before.current + 1), u"Next"_s);
         } else if (before.current == 1) {
             ExpectState(before, u"Back on step 1"_s);
-            Expect(e_.dialogs.messages.back().text == u"現在より前のステップは存在しません。"_s,
+            Expect(E().dialogs.messages.back().text == u"現在より前のステップは存在しません。"_s,
                    u"Back on step 1 tells nothing"_s);
         } else {
             ExpectState(MovedTo(before, before.current - 1), u"Back"_s);
@@ -546,14 +566,14 @@ private:
         command_ = u"Go to"_s;
         const EditorState before = State();
         const auto n = static_cast<std::int32_t>(before.records.size());
-        const std::size_t inputs = e_.dialogs.inputs.size();
-        const std::size_t messages = e_.dialogs.messages.size();
+        const std::size_t inputs = E().dialogs.inputs.size();
+        const std::size_t messages = E().dialogs.messages.size();
         Trigger("mnuToStep");
-        if (e_.dialogs.inputs.size() != inputs + 1) {
+        if (E().dialogs.inputs.size() != inputs + 1) {
             Fail(u"Go to asked nothing"_s);
             return;
         }
-        Expect(e_.dialogs.inputs.back().prompt.endsWith(u"最大ステップ："_s + QString::number(n)),
+        Expect(E().dialogs.inputs.back().prompt.endsWith(u"最大ステップ："_s + QString::number(n)),
                u"the Go to prompt names the wrong last step"_s);
         const std::optional<std::int32_t> target = RoundHalfEvenToInt32(LeadingNumber(typed_));
         if (target && *target >= 1 && *target <= n) {
@@ -562,8 +582,8 @@ private:
         }
         ExpectState(before, u"a Go to that names no step"_s);
         const bool told = target && *target != 0;
-        Expect(e_.dialogs.messages.size() == messages + (told ? 1 : 0) &&
-                   (!told || e_.dialogs.messages.back().text ==
+        Expect(E().dialogs.messages.size() == messages + (told ? 1 : 0) &&
+                   (!told || E().dialogs.messages.back().text ==
                                  u"ステップ"_s + QString::number(*target) + u"は存在しません。"_s),
                u"a Go to that names no step tells the wrong thing"_s);
     }
@@ -573,8 +593,8 @@ private:
         const int index = indices[Pick(4)];
         command_ = u"tool %1"_s.arg(index);
         const EditorState before = State();
-        e_.ChooseTool(index);
-        Expect(static_cast<int>(e_.frmMain.SelectedTool()) == index, u"the tool is not chosen"_s);
+        E().ChooseTool(index);
+        Expect(static_cast<int>(E().frmMain.SelectedTool()) == index, u"the tool is not chosen"_s);
         ExpectState(before, u"choosing a tool changed the problem"_s);
     }
 
@@ -588,15 +608,15 @@ private:
         BringMainToFront();
         auto press = [&] {
             if (!twice) {
-                QTest::mouseClick(e_.Frame1(), button, {}, at);
+                QTest::mouseClick(E().Frame1(), button, {}, at);
                 return;
             }
             for (int i = 0; i < 2; ++i) {
                 for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                     const QPointF p(at);
                     QCoreApplication::postEvent(
-                        e_.Frame1(),
-                        new QMouseEvent(type, p, e_.Frame1()->mapToGlobal(p), button,
+                        E().Frame1(),
+                        new QMouseEvent(type, p, E().Frame1()->mapToGlobal(p), button,
                                         type == QEvent::MouseButtonPress ? button : Qt::NoButton,
                                         Qt::NoModifier));
                 }
@@ -605,10 +625,10 @@ private:
         };
         EditorState expected = before;
         PlainLiveShape& live = expected.live;
-        switch (e_.frmMain.SelectedTool()) {
+        switch (E().frmMain.SelectedTool()) {
         case Tool::Enlarge:
         case Tool::Shrink: {
-            const bool enlarge = e_.frmMain.SelectedTool() == Tool::Enlarge;
+            const bool enlarge = E().frmMain.SelectedTool() == Tool::Enlarge;
             command_ = (enlarge ? u"enlarge"_s : u"shrink"_s) + (twice ? u" twice"_s : u""_s);
             const float step = enlarge ? 240.f : -240.f;
             std::size_t refusals = 0;
@@ -622,9 +642,9 @@ private:
                     live.SetWidth(w);
                 }
             }
-            const std::size_t messages = e_.dialogs.messages.size();
+            const std::size_t messages = E().dialogs.messages.size();
             press();
-            Expect(e_.dialogs.messages.size() == messages + refusals,
+            Expect(E().dialogs.messages.size() == messages + refusals,
                    u"the tool's refusal was not told once a press"_s);
             break;
         }
@@ -645,18 +665,18 @@ private:
     // A click lands in the window under the pointer, which comes to the front. The offscreen
     // platform keeps a hidden dialog as its focus window: it must be told.
     void BringMainToFront() {
-        if (e_.frmMain.isActiveWindow()) {
+        if (E().frmMain.isActiveWindow()) {
             return;
         }
-        e_.frmMain.activateWindow();
-        for (int i = 0; i < 100 && !e_.frmMain.isActiveWindow(); ++i) {
+        E().frmMain.activateWindow();
+        for (int i = 0; i < 100 && !E().frmMain.isActiveWindow(); ++i) {
             QCoreApplication::processEvents();
         }
     }
 
     void ActInPicker(QWidget* modal, PlainLiveShape& live) {
-        Expect(modal == &e_.frmSelectShape, u"the kind tool showed another window"_s);
-        QListWidget* list = e_.frmSelectShape.lstShape;
+        Expect(modal == &E().frmSelectShape, u"the kind tool showed another window"_s);
+        QListWidget* list = E().frmSelectShape.lstShape;
         if (Chance(70)) {
             const int row = Pick(list->count());
             Note(u"row %1"_s.arg(row));
@@ -677,7 +697,7 @@ private:
         case 2:
             Note(u"cmdClose"_s);
             PressedInPicker(live);
-            QTest::mouseClick(e_.frmSelectShape.cmdClose, Qt::LeftButton);
+            QTest::mouseClick(E().frmSelectShape.cmdClose, Qt::LeftButton);
             break;
         default:
             Note(u"Enter"_s);
@@ -689,7 +709,7 @@ private:
     }
 
     void PressedInPicker(PlainLiveShape& live) {
-        const QList<QListWidgetItem*> selected = e_.frmSelectShape.lstShape->selectedItems();
+        const QList<QListWidgetItem*> selected = E().frmSelectShape.lstShape->selectedItems();
         if (!selected.isEmpty()) {
             live.SetShape(kPickerKinds.at(selected.front()->text()));
         }
@@ -719,8 +739,8 @@ private:
     }
 
     void ActInSizeDialog(QWidget* modal, PlainLiveShape& live) {
-        Expect(modal == &e_.frmSize, u"the size tool showed another window"_s);
-        FrmSize& d = e_.frmSize;
+        Expect(modal == &E().frmSize, u"the size tool showed another window"_s);
+        FrmSize& d = E().frmSize;
         for (int attempt = 0; attempt < 3 && modal->isVisible(); ++attempt) {
             for (QLineEdit* box : {d.txtHeight, d.txtWidth}) {
                 if (Chance(60)) {
@@ -740,7 +760,7 @@ private:
             const double w = LeadingNumber(d.txtWidth->text());
             const bool hOk = h >= 500 && h <= 5000;
             const bool wOk = w >= 500 && w <= 5000;
-            const std::size_t messages = e_.dialogs.messages.size();
+            const std::size_t messages = E().dialogs.messages.size();
             if (Chance(50)) {
                 Note(u"Enter"_s);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -754,8 +774,8 @@ private:
                 live.SetWidth(static_cast<float>(w));
             } else {
                 Expect(modal->isVisible(), u"an invalid size closed the dialog"_s);
-                Expect(e_.dialogs.messages.size() == messages + 1 &&
-                           e_.dialogs.messages.back().text ==
+                Expect(E().dialogs.messages.size() == messages + 1 &&
+                           E().dialogs.messages.back().text ==
                                (hOk ? u"500から5000の間で横幅を指定してください。"_s
                                     : u"500から5000の間で縦幅を指定してください。"_s),
                        u"an invalid size was not told once with its box's message"_s);
@@ -769,18 +789,27 @@ private:
     void RightClick() {
         command_ = u"right click"_s;
         const EditorState before = State();
-        const bool drag = e_.frmMain.DragMode();
-        QTest::mouseClick(e_.Frame1(), Qt::RightButton, {}, PlayAreaPoint());
-        Expect(e_.frmMain.DragMode() == !drag, u"a right click did not toggle drag mode"_s);
+        const bool drag = E().frmMain.DragMode();
+        QTest::mouseClick(E().Frame1(), Qt::RightButton, {}, PlayAreaPoint());
+        Expect(E().frmMain.DragMode() == !drag, u"a right click did not toggle drag mode"_s);
         ExpectState(before, u"a right click changed the shape"_s);
     }
 
     void PointerMove() {
         command_ = u"pointer move"_s;
         EditorState expected = State();
-        const QPoint at = PlayAreaPoint();
-        e_.MovePointer(at);
-        if (e_.frmMain.DragMode()) {
+        QPoint at = PlayAreaPoint();
+        if (Chance(20)) {
+            // Dragged past the edge with a button held: the play area still gets the moves.
+            at = QPoint(Pick(1033) - 300, Pick(1033) - 300);
+            Note(u"at %1,%2 held"_s.arg(at.x()).arg(at.y()));
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), E().Frame1()->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(E().Frame1(), &move);
+        } else {
+            E().MovePointer(at);
+        }
+        if (E().frmMain.DragMode()) {
             PlainLiveShape& live = expected.live;
             live.SetLeft(PixelsToTwips(at.x()) - live.Width() / 2);
             live.SetTop(PixelsToTwips(at.y()) - live.Height() / 2);
@@ -829,9 +858,9 @@ private:
     void Clear() {
         command_ = u"clear"_s;
         EditorState expected = State();
-        const std::size_t messages = e_.dialogs.messages.size();
+        const std::size_t messages = E().dialogs.messages.size();
         Trigger("mnuStepClear");
-        Expect(e_.dialogs.messages.size() == messages + 1, u"clear asked nothing"_s);
+        Expect(E().dialogs.messages.size() == messages + 1, u"clear asked nothing"_s);
         if (LastAnswer() == MessageAnswer::Ok) {
             expected.live = Preset(675);
         }
@@ -842,7 +871,7 @@ private:
         command_ = u"delete"_s;
         const EditorState before = State();
         const auto n = static_cast<std::int32_t>(before.records.size());
-        const std::size_t messages = e_.dialogs.messages.size();
+        const std::size_t messages = E().dialogs.messages.size();
         Trigger("mnuStepDelete");
         EditorState expected = before;
         if (n >= 2 && LastAnswer() == MessageAnswer::Ok) {
@@ -852,7 +881,7 @@ private:
                 Loaded(expected.records[static_cast<std::size_t>(expected.current - 1)]);
             expected.status = StatusLine(expected.current, n - 1);
         }
-        Expect(e_.dialogs.messages.size() == messages + 1, u"delete asked nothing"_s);
+        Expect(E().dialogs.messages.size() == messages + 1, u"delete asked nothing"_s);
         ExpectState(expected, u"delete"_s);
     }
 
@@ -860,7 +889,7 @@ private:
         const bool undo = Chance(60);
         command_ = undo ? u"undo"_s : u"redo"_s;
         Trigger(undo ? "mnuUndo" : "mnuRedo");
-        const QUndoStack& stack = e_.module.UndoStack();
+        const QUndoStack& stack = E().module.UndoStack();
         Expect(Main<QAction>("mnuUndo")->isEnabled() == stack.canUndo() &&
                    Main<QAction>("mnuRedo")->isEnabled() == stack.canRedo(),
                u"undo and redo are offered when there is nothing to do, or the other way"_s);
@@ -892,7 +921,7 @@ private:
         }
         dialogPath_.clear();
         ExpectState(FreshProblem(before), command_);
-        Expect(e_.frmTitle.isVisible() == title, u"the wrong window is shown"_s);
+        Expect(E().frmTitle.isVisible() == title, u"the wrong window is shown"_s);
     }
 
     void Open() {
@@ -928,26 +957,95 @@ private:
         }
     }
 
-    void ExitCancelled() {
-        const bool closeBox = Chance(50);
-        command_ = closeBox ? u"close box, Cancel"_s : u"Exit, Cancel"_s;
+    // Exit, the close box, the title window's Exit: the prompt where there is one, then
+    // every window closes and the editor ends; the walk goes on in a new one.
+    void Exit() {
+        const bool onTitle = E().frmTitle.isVisible();
+        const int how = Pick(onTitle ? 2 : 2);
         const EditorState before = State();
-        forcedPrompt_ = MessageAnswer::Cancel;
-        if (closeBox) {
-            e_.frmMain.close();
+        promptAnswer_.reset();
+        if (onTitle) {
+            command_ = how == 0 ? u"title Exit"_s : u"title close box"_s;
+            if (how == 0) {
+                QTest::mouseClick(E().frmTitle.findChild<QAbstractButton*>(u"imgExit"_s),
+                                  Qt::LeftButton);
+            } else {
+                E().frmTitle.close();
+            }
         } else {
-            Trigger("mnuExit");
+            command_ = how == 0 ? u"close box"_s : u"Exit"_s;
+            if (how == 0) {
+                E().frmMain.close();
+            } else {
+                Trigger("mnuExit");
+            }
         }
-        forcedPrompt_.reset();
-        Expect(e_.frmMain.isVisible() && e_.module.EndRequests() == 0,
-               u"a cancelled exit ended the editor"_s);
-        ExpectState(before, u"a cancelled exit changed the problem"_s);
+        if (promptAnswer_ == MessageAnswer::Cancel) {
+            if (pendingSave_) {
+                JudgeSave(true);
+            }
+            Expect(E().frmMain.isVisible() && E().module.EndRequests() == 0,
+                   u"a cancelled exit ended the editor"_s);
+            ExpectState(before, u"a cancelled exit changed the problem"_s);
+            return;
+        }
+        if (pendingSave_) {
+            JudgeSave(true);
+        }
+        Expect(!onTitle || E().dialogs.messages.empty() || !promptAnswer_,
+               u"the title window asks before it ends the editor"_s);
+        Expect(E().module.EndRequests() == 1 && !E().frmMain.isVisible() &&
+                   !E().frmTitle.isVisible(),
+               u"an exit left a window or did not end the editor once"_s);
+        if (!Faulty()) {
+            Restart();
+        }
+    }
+
+    // The about box, left by its button, Esc or its close box; a second start from inside
+    // it is dropped.
+    void About() {
+        command_ = u"about"_s;
+        const EditorState before = State();
+        BringMainToFront();
+        const bool seen = WithModal(
+            [this] { Trigger("mnuAbout"); },
+            [this](QWidget* modal) {
+                Expect(modal == &E().windows.frmAbout,
+                       u"the about command showed another window"_s);
+                if (Chance(20)) {
+                    Note(u"again"_s);
+                    Main<QAction>("mnuAbout")->trigger();
+                }
+                if (Chance(15)) {
+                    Note(u"system information"_s);
+                    QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdSysInfo"_s),
+                                      Qt::LeftButton);
+                }
+                switch (Pick(3)) {
+                case 0:
+                    Note(u"OK"_s);
+                    QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
+                    break;
+                case 1:
+                    Note(u"Esc"_s);
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                    break;
+                default:
+                    Note(u"close box"_s);
+                    modal->close();
+                    break;
+                }
+                Expect(!modal->isVisible(), u"the about box stays open"_s);
+            });
+        Expect(seen, u"the about command showed nothing"_s);
+        ExpectState(before, u"the about box changed the problem"_s);
     }
 
     // The file under the problem is taken away: deleted, spoilt or turned into a folder.
     void Sabotage() {
         command_ = u"sabotage"_s;
-        const QString path = e_.Store().CurrentFilePath();
+        const QString path = E().Store().CurrentFilePath();
         if (path.isEmpty()) {
             if (!folders_.empty()) {
                 const QString folder = *folders_.begin();
@@ -995,15 +1093,22 @@ private:
             JudgeOpen();
         }
         CheckInvariants();
-        ScriptedDialogs& d = e_.dialogs;
+        ScriptedDialogs& d = E().dialogs;
         Expect(d.messageAnswers.empty() && d.inputAnswers.empty() && d.fileAnswers.empty(),
                u"a box that was answered never came up"_s);
         ++counts_[command_];
     }
 
     void CheckInvariants() {
-        const StepStore& store = e_.Store();
+        const StepStore& store = E().Store();
         const std::int32_t n = store.StepCount();
+        if (n == 0) {
+            // No problem yet: only the title window may be up.
+            Expect(E().frmTitle.isVisible() && !E().frmMain.isVisible() &&
+                       E().module.Caption() == kApplicationTitle,
+                   u"a window other than the title shows while there is no problem"_s);
+            return;
+        }
         Expect(n >= 1 && store.CurrentStep() >= 1 && store.CurrentStep() <= n,
                u"step %1 of %2"_s.arg(store.CurrentStep()).arg(n));
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -1017,22 +1122,22 @@ private:
                 break;
             }
         }
-        const LiveShape& live = e_.Shape();
+        const LiveShape& live = E().Shape();
         Expect(live.Shape() >= 0 && live.Shape() <= 5 && live.Height() >= 0 && live.Width() >= 0,
                u"the live shape cannot be drawn"_s);
         const QString status = StatusLine(store.CurrentStep(), n);
-        Expect(e_.module.StatusText() == status && e_.frmMain.StatusText() == status,
-               u"the status line reads '"_s + e_.frmMain.StatusText() + u"'"_s);
+        Expect(E().module.StatusText() == status && E().frmMain.StatusText() == status,
+               u"the status line reads '"_s + E().frmMain.StatusText() + u"'"_s);
         const QString caption = CaptionFor(store.CurrentFilePath());
-        Expect(e_.module.Caption() == caption && e_.frmMain.windowTitle() == caption,
-               u"the caption reads '"_s + e_.frmMain.windowTitle() + u"' for the file '"_s +
+        Expect(E().module.Caption() == caption && E().frmMain.windowTitle() == caption,
+               u"the caption reads '"_s + E().frmMain.windowTitle() + u"' for the file '"_s +
                    store.CurrentFilePath() + u"'"_s);
-        Expect(e_.frmMain.isVisible() != e_.frmTitle.isVisible(),
+        Expect(E().frmMain.isVisible() != E().frmTitle.isVisible(),
                u"the title and main windows are not shown one at a time"_s);
         Expect(QApplication::activeModalWidget() == nullptr, u"a dialog is left open"_s);
     }
 
-    Editor e_;
+    std::unique_ptr<Editor> e_;
     quint32 seed_;
     QRandomGenerator random_;
     QString dir_;
@@ -1064,6 +1169,7 @@ private:
     std::set<QString> known_;
     int filesRead_ = 0;
     int filesWritten_ = 0;
+    int starts_ = 0;
 };
 
 } // namespace
@@ -1109,9 +1215,10 @@ private slots:
         for (const auto& [name, count] : walker.Counts()) {
             counts += u" %1 %2,"_s.arg(name).arg(count);
         }
-        qInfo("seed %u: %d commands in %lld ms, %d files written and read back, %d opened:%s", seed,
-              commands, clock.elapsed(), walker.FilesWritten(), walker.FilesRead(),
-              qPrintable(counts));
+        qInfo("seed %u: %d commands in %lld ms, %d editors, %d files written and read back, "
+              "%d opened:%s",
+              seed, commands, clock.elapsed(), walker.Starts(), walker.FilesWritten(),
+              walker.FilesRead(), qPrintable(counts));
     }
 };
 
