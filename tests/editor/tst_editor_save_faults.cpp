@@ -40,6 +40,19 @@ std::vector<StepRecord> ThreeSteps() {
             StepRecord{4, 1000, 1100, 700, 600}};
 }
 
+// Whether a save through a link that names no file yet makes the file there and keeps the
+// link. The writer that puts a file in the link's place is being mended.
+bool WriterKeepsDanglingLinks() {
+    static const bool keeps = [] {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"file.csv"_s);
+        const QString link = dir.filePath(u"link.csv"_s);
+        return QFile::link(file, link) && WriteStepRecords(link, ThreeSteps()) &&
+               QFileInfo(link).isSymLink() && QFileInfo(file).isFile();
+    }();
+    return keeps;
+}
+
 // Every regular file below a folder, hidden ones included.
 QStringList FilesBelow(const QString& folder) {
     QStringList files;
@@ -185,6 +198,7 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("saveAs");
         QTest::addColumn<Via>("via");
+        QTest::addColumn<bool>("throughLink");
         const std::pair<const char*, Fault> faults[] = {
             {"full file system", Fault::FullFileSystem},
             {"file system too small", Fault::TooSmallFileSystem},
@@ -199,7 +213,13 @@ private slots:
                 for (Via via : {Via::Document, Via::Menu}) {
                     const QByteArray row = QByteArray(name) + (saveAs ? ", save as" : ", save") +
                                            (via == Via::Menu ? ", menu" : "");
-                    QTest::newRow(row.constData()) << fault << saveAs << via;
+                    QTest::newRow(row.constData()) << fault << saveAs << via << false;
+                }
+                // The problem's path is a link to the file on the faulty disk.
+                if (fault != Fault::FileSizeLimit) {
+                    const QByteArray row =
+                        QByteArray(name) + (saveAs ? ", save as" : ", save") + ", through a link";
+                    QTest::newRow(row.constData()) << fault << saveAs << Via::Document << true;
                 }
             }
         }
@@ -209,6 +229,7 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(bool, saveAs);
         QFETCH(Via, via);
+        QFETCH(bool, throughLink);
         bool asNobody = false;
 
         const bool onMount = fault == Fault::FullFileSystem || fault == Fault::TooSmallFileSystem ||
@@ -224,10 +245,15 @@ private slots:
         QVERIFY(WriteStepRecords(target, ThreeSteps()));
         const QByteArray oldBytes = FileBytes(target);
         QVERIFY(WriteBytes(disk + u"/neighbour.csv"_s, "not ours"));
+        // The name the user picks: the file itself, or a link to it in a sound folder.
+        const QString named = throughLink ? home + u"/link.csv"_s : target;
+        if (throughLink) {
+            QVERIFY(QFile::link(target, named));
+        }
 
         Make(via);
         // Save writes to the file the problem came from; Save As starts from another file.
-        const QString current = saveAs ? home + u"/current.csv"_s : target;
+        const QString current = saveAs ? home + u"/current.csv"_s : named;
         if (saveAs) {
             QVERIFY(WriteStepRecords(current, ThreeSteps()));
         }
@@ -274,6 +300,7 @@ private slots:
         }
         const QStringList entries = EntriesOf(disk);
         const QStringList targetEntries = EntriesOf(target);
+        const QStringList homeEntries = EntriesOf(home);
 
         const EditorState before = EditorState::Of(Doc());
         EditorState committed = before;
@@ -286,12 +313,21 @@ private slots:
             ::access(QFile::encodeName(disk).constData(), W_OK) == 0) {
             QSKIP("this process writes through a read-only folder");
         }
-        RunSave(saveAs, target, via);
+        bool dangling = throughLink && !QFileInfo::exists(named);
+        RunSave(saveAs, named, via);
         if (asNobody) {
             QCOMPARE(::seteuid(0), 0);
         }
         LiftFileSizeLimit();
 
+        if (throughLink) {
+            if (dangling && !WriterKeepsDanglingLinks()) {
+                QEXPECT_FAIL("", "the file writer puts a file in a dangling link's place", Abort);
+            }
+            QVERIFY(QFileInfo(named).isSymLink());
+            QCOMPARE(QFileInfo(named).symLinkTarget(), target);
+            QCOMPARE(EntriesOf(home), homeEntries);
+        }
         // The disk: the old file whole, nothing new beside it, no copy left anywhere.
         switch (fault) {
         case Fault::MissingFolder:
@@ -345,12 +381,17 @@ private slots:
             QVERIFY(QDir(target).removeRecursively());
             break;
         }
-        RunSave(saveAs, target, via);
+        dangling = throughLink && !QFileInfo::exists(named);
+        RunSave(saveAs, named, via);
+        if (dangling && !WriterKeepsDanglingLinks()) {
+            QEXPECT_FAIL("", "the file writer puts a file in a dangling link's place", Abort);
+        }
         const std::optional<std::vector<StepRecord>> saved = ReadStepRecords(target);
         QVERIFY(saved.has_value());
         QVERIFY(*saved == committed.records);
-        QCOMPARE(Doc().Store().CurrentFilePath(), target);
-        QCOMPARE(ShownCaption(), CaptionFor(target));
+        QCOMPARE(Doc().Store().CurrentFilePath(), named);
+        QCOMPARE(ShownCaption(), CaptionFor(named));
+        QCOMPARE(QFileInfo(named).isSymLink(), throughLink);
         QCOMPARE(FilesBelow(cache), QStringList());
     }
 };
