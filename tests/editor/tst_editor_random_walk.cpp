@@ -286,7 +286,7 @@ private:
         case MessageButtons::YesNoCancel: {
             static constexpr MessageAnswer answers[] = {MessageAnswer::Yes, MessageAnswer::No,
                                                         MessageAnswer::Cancel};
-            answer = forcedPrompt_ ? *forcedPrompt_ : answers[Pick(3)];
+            answer = answers[Pick(3)];
             promptAnswer_ = answer;
             // Yes saves: with a file no dialog comes, the write happens at once.
             if (answer == MessageAnswer::Yes && !E().Store().CurrentFilePath().isEmpty()) {
@@ -961,7 +961,7 @@ private:
     // every window closes and the editor ends; the walk goes on in a new one.
     void Exit() {
         const bool onTitle = E().frmTitle.isVisible();
-        const int how = Pick(onTitle ? 2 : 2);
+        const int how = Pick(2);
         const EditorState before = State();
         promptAnswer_.reset();
         if (onTitle) {
@@ -992,8 +992,7 @@ private:
         if (pendingSave_) {
             JudgeSave(true);
         }
-        Expect(!onTitle || E().dialogs.messages.empty() || !promptAnswer_,
-               u"the title window asks before it ends the editor"_s);
+        Expect(!onTitle || !promptAnswer_, u"the title window asks before it ends the editor"_s);
         Expect(E().module.EndRequests() == 1 && !E().frmMain.isVisible() &&
                    !E().frmTitle.isVisible(),
                u"an exit left a window or did not end the editor once"_s);
@@ -1151,7 +1150,6 @@ private:
     std::size_t seenFiles_ = 0;
     std::size_t seenInputs_ = 0;
     std::size_t seenMessages_ = 0;
-    std::optional<MessageAnswer> forcedPrompt_;
     std::optional<MessageAnswer> promptAnswer_;
     MessageAnswer lastAnswer_ = MessageAnswer::Ok;
     bool lastFileCancelled_ = false;
