@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -329,11 +330,27 @@ private:
         Expect(request.fileName == dialogPath_, u"the dialog offers '"_s + request.fileName +
                                                     u"', not the last path '"_s + dialogPath_ +
                                                     u"'"_s);
+        const std::optional<QString> answer =
+            Chance(12) ? std::nullopt : std::optional<QString>(PickPath(request.mode));
+        lastFileCancelled_ = !answer;
+        Note(u"dialog "_s + (answer ? QDir(dir_).relativeFilePath(*answer) : u"cancel"_s));
+        if (answer) {
+            dialogPath_ = *answer;
+            if (request.mode == FileDialogMode::Save) {
+                ExpectSave(*answer);
+            } else {
+                ExpectOpen(*answer);
+            }
+        }
+        E().dialogs.fileAnswers.push_back(answer);
+    }
+
+    // A path of some sort, by what the walk wants to try: a file it knows, a new name, a
+    // malformed file, a folder, a missing one.
+    QString PickPath(FileDialogMode mode) {
         std::optional<QString> answer;
-        const int what = Pick(100);
-        if (what < 12) {
-            answer.reset();
-        } else if (what < (request.mode == FileDialogMode::Open ? 50 : 35) && !files_.empty()) {
+        const int what = 12 + Pick(88);
+        if (what < (mode == FileDialogMode::Open ? 50 : 35) && !files_.empty()) {
             auto it = files_.begin();
             std::advance(it, Pick(static_cast<int>(files_.size())));
             answer = it->first;
@@ -353,17 +370,7 @@ private:
         } else {
             answer = Path(u"never%1.csv"_s.arg(Pick(3)));
         }
-        lastFileCancelled_ = !answer;
-        Note(u"dialog "_s + (answer ? QDir(dir_).relativeFilePath(*answer) : u"cancel"_s));
-        if (answer) {
-            dialogPath_ = *answer;
-            if (request.mode == FileDialogMode::Save) {
-                ExpectSave(*answer);
-            } else {
-                ExpectOpen(*answer);
-            }
-        }
-        E().dialogs.fileAnswers.push_back(answer);
+        return *answer;
     }
 
     // ---- Saves and opens, judged once they have run ---------------------------------
@@ -444,6 +451,8 @@ private:
             return;
         }
         ++filesRead_;
+        // A file opened without the dialog is offered by the next one too.
+        dialogPath_ = o.path;
         EditorState expected;
         expected.records = file->second;
         const auto n = static_cast<std::int32_t>(expected.records.size());
@@ -477,6 +486,8 @@ private:
         const EditorState before = State();
         if (Chance(8)) {
             Exit();
+        } else if (Chance(15)) {
+            Drop();
         } else if (Chance(50)) {
             command_ = u"title New"_s;
             QTest::mouseClick(E().frmTitle.findChild<QAbstractButton*>(u"imgNew"_s),
@@ -507,7 +518,7 @@ private:
             {3, &Walker::Clear},       {3, &Walker::Delete},         {4, &Walker::UndoRedo},
             {2, &Walker::New},         {3, &Walker::Open},           {3, &Walker::Save},
             {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::Exit},
-            {1, &Walker::Sabotage},    {1, &Walker::About},
+            {1, &Walker::Sabotage},    {1, &Walker::About},          {2, &Walker::Drop},
         };
         int total = 0;
         for (const Weighted& c : commands) {
@@ -999,6 +1010,48 @@ private:
         if (!Faulty()) {
             Restart();
         }
+    }
+
+    // A file dragged onto the window that is up: it opens as Open does, after the question
+    // on the main window. Two files at once are not taken.
+    void Drop() {
+        const bool onTitle = E().frmTitle.isVisible();
+        QWidget* window = onTitle ? static_cast<QWidget*>(&E().frmTitle) : &E().frmMain;
+        const QString path = PickPath(FileDialogMode::Open);
+        const bool two = Chance(10);
+        command_ = (onTitle ? u"title drop"_s : u"drop"_s) + (two ? u" of two files"_s : u""_s);
+        Note(QDir(dir_).relativeFilePath(path));
+        EditorState before = State();
+        promptAnswer_.reset();
+        QMimeData data;
+        QList<QUrl> urls{QUrl::fromLocalFile(path)};
+        if (two) {
+            urls << QUrl::fromLocalFile(Path(u"foreign0.csv"_s));
+        }
+        data.setUrls(urls);
+        const QPointF at(40, 40);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        if (two || promptAnswer_ == MessageAnswer::Cancel) {
+            ExpectState(before, u"a drop that opens nothing changed the problem"_s);
+            Expect(!two || !promptAnswer_, u"a drop of two files asks to save"_s);
+            return;
+        }
+        Expect(onTitle != promptAnswer_.has_value(),
+               u"a drop asks to save on the title window, or does not on the main window"_s);
+        if (pendingSave_) {
+            // The open follows the write with no box between: the write is judged by its
+            // file, and the open starts from what the write left.
+            before = pendingSave_->committed;
+            if (pendingSave_->writable) {
+                before.path = pendingSave_->target;
+                before.caption = CaptionFor(before.path);
+            }
+            JudgeSave(false);
+        }
+        pendingOpen_ = PendingOpen{path, before, onTitle};
     }
 
     // The about box, left by its button, Esc or its close box; a second start from inside
