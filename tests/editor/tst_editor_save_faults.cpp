@@ -178,8 +178,9 @@ private slots:
     }
 
     void cleanup() {
-        if (::getuid() == 0 && ::geteuid() != 0) {
-            ::seteuid(0);
+        // A check that failed while the save ran as nobody left the identity behind.
+        if (::getuid() == 0 && ::geteuid() != 0 && ::seteuid(0) != 0) {
+            qFatal("cannot take back the root identity");
         }
         LiftFileSizeLimit();
         editor.reset();
