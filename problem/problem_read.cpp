@@ -1,0 +1,526 @@
+// The reader: one pass over the bytes into a vector sized from the file, or, for a large
+// file, the file cut at line ends into one part a thread, each part's lines counted and then
+// parsed straight into its place in the result.
+#include "problem/file_internal.h"
+#include "problem/problem_file.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace morva {
+
+namespace {
+
+using file_internal::Fd;
+using file_internal::IsDrawable;
+
+#ifdef MORVA_READ_CHUNK_BYTES
+// A small build-time chunk puts the seams between reads and between threads' parts where a
+// fuzzer's short inputs reach them.
+constexpr std::size_t kReadChunk = MORVA_READ_CHUNK_BYTES;
+constexpr std::size_t kPartChunk = MORVA_READ_CHUNK_BYTES;
+constexpr std::uint64_t kMinBytesPerThread = 4 * MORVA_READ_CHUNK_BYTES;
+#else
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kPartChunk = std::size_t{256} << 10;
+// Below this a thread costs more to start than it saves.
+constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{16} << 20;
+#endif
+constexpr unsigned kMaxThreads = 64;
+constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
+
+// The fast line parser looks at most this far ahead of a line's start.
+constexpr std::ptrdiff_t kFastSpan = 64;
+
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+inline unsigned DigitOf(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+// read(2) into a page-aligned buffer runs several times faster than into one that starts
+// inside a page.
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t size)
+        : size_(size), data_(static_cast<char*>(::operator new(size, std::align_val_t{kAlign}))) {}
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    ~PageBuffer() { ::operator delete(data_, std::align_val_t{kAlign}); }
+    char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t kAlign = 4096;
+    std::size_t size_;
+    char* data_;
+};
+
+// Up to size bytes at offset (or at the file position when offset < 0); 0 at the end.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t n = offset < 0 ? ::read(fd, buffer, size)
+                                     : ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
+// Calls piece(data, size) for the bytes [from, to) in buffer-sized pieces. False when a read
+// fails, the file ends early, or piece returns false.
+template <typename Piece>
+bool ForEachPiece(int fd, std::uint64_t from, std::uint64_t to, const PageBuffer& buffer,
+                  Piece&& piece) {
+    while (from < to) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - from));
+        const ssize_t n = ReadSome(fd, buffer.data(), want, static_cast<std::int64_t>(from));
+        if (n <= 0 || !piece(buffer.data(), static_cast<std::size_t>(n))) {
+            return false;
+        }
+        from += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Memory that the result fills page after page is worth backing with huge pages: far fewer
+// faults, and the kernel zeroes it faster. Only a hint.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHuge - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// One whole data line starting at p, with kFastSpan bytes readable from p; the usual line
+// of five short fields. Returns the line end it stops at, or nullptr when the line is
+// anything else (long fields, leading zeros past ten digits, a fault, no line end near):
+// the careful parser then decides.
+inline const char* FastLine(const char* p, StepRecord& out) {
+    std::int32_t f[5];
+    for (int i = 0; i < 5; ++i) {
+        const bool negative = *p == '-';
+        p += negative;
+        std::uint64_t v = DigitOf(*p);
+        if (v > 9) {
+            return nullptr;
+        }
+        ++p;
+        for (int n = 1;; ++n) {
+            const unsigned d = DigitOf(*p);
+            if (d > 9) {
+                break;
+            }
+            if (n == 10) {
+                return nullptr;
+            }
+            v = v * 10 + d;
+            ++p;
+        }
+        if (v > std::uint64_t{0x7fffffff} + negative) {
+            return nullptr;
+        }
+        f[i] = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
+                        : static_cast<std::int32_t>(v);
+        if (i < 4) {
+            if (*p != ',') {
+                return nullptr;
+            }
+            ++p;
+        } else if (!IsLineEnd(*p)) {
+            return nullptr;
+        }
+    }
+    out = StepRecord{f[0], f[1], f[2], f[4], f[3]};
+    return p;
+}
+
+// The data lines of a problem file, from bytes given in pieces of any size. After the header
+// the lines are the runs of bytes between CR and LF bytes (an empty line, or the gap inside
+// CR LF, makes no record). No line is held: each field is converted as its bytes arrive, so
+// memory stays the same whatever a line's length, and a field of a million leading zeros is
+// still read.
+template <typename Sink> class LineParser {
+public:
+    explicit LineParser(Sink& sink) : sink_(sink) {}
+
+    // False: a malformed line, an undrawable record, or the sink refused one.
+    bool Feed(const char* p, const char* const end) {
+        while (p != end) {
+            if (!inLine_) {
+                while (p != end && IsLineEnd(*p)) {
+                    ++p;
+                }
+                while (end - p >= kFastSpan) {
+                    StepRecord r;
+                    const char* const lineEnd = FastLine(p, r);
+                    if (lineEnd == nullptr) {
+                        break;
+                    }
+                    if (!IsDrawable(r) || !sink_.Push(r)) {
+                        return false;
+                    }
+                    p = lineEnd + 1;
+                    while (p != end && IsLineEnd(*p)) {
+                        ++p;
+                    }
+                }
+                if (p == end) {
+                    break;
+                }
+            }
+            if (!Careful(p, end)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The end of the input ends a line that has no line end.
+    bool Finish() { return !inLine_ || EndLine(); }
+
+private:
+    // Byte by byte up to the next line end (left unread) or the end of the piece.
+    bool Careful(const char*& p, const char* const end) {
+        while (p != end) {
+            const char c = *p;
+            if (IsLineEnd(c)) {
+                return EndLine();
+            }
+            inLine_ = true;
+            ++p;
+            const unsigned d = DigitOf(c);
+            if (d <= 9) {
+                digits_ = true;
+                value_ = value_ * 10 + d;
+                if (value_ > std::uint64_t{0x80000000}) {
+                    return false;
+                }
+            } else if (c == ',') {
+                if (field_ == 4 || !StoreField()) {
+                    return false;
+                }
+            } else if (c == '-' && !negative_ && !digits_) {
+                negative_ = true;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool StoreField() {
+        if (!digits_ || (!negative_ && value_ > std::uint64_t{0x7fffffff})) {
+            return false;
+        }
+        const auto v = static_cast<std::int64_t>(value_);
+        fields_[field_++] = static_cast<std::int32_t>(negative_ ? -v : v);
+        negative_ = false;
+        digits_ = false;
+        value_ = 0;
+        return true;
+    }
+
+    bool EndLine() {
+        if (field_ != 4 || !StoreField()) {
+            return false;
+        }
+        field_ = 0;
+        inLine_ = false;
+        const StepRecord r{fields_[0], fields_[1], fields_[2], fields_[4], fields_[3]};
+        return IsDrawable(r) && sink_.Push(r);
+    }
+
+    Sink& sink_;
+    bool inLine_ = false;
+    bool negative_ = false;
+    bool digits_ = false;
+    int field_ = 0;
+    std::uint64_t value_ = 0;
+    std::int32_t fields_[5] = {};
+};
+
+struct VectorSink {
+    std::vector<StepRecord>& out;
+    bool Push(const StepRecord& r) {
+        if (out.size() == kMaxRecords) {
+            return false;
+        }
+        out.push_back(r);
+        return true;
+    }
+};
+
+// A part's place in the result, sized by its line count.
+struct PlaceSink {
+    StepRecord* next;
+    StepRecord* end;
+    bool Push(const StepRecord& r) {
+        if (next == end) {
+            return false; // more lines than counted: the file changed under us
+        }
+        *next++ = r;
+        return true;
+    }
+};
+
+// The number of lines in bytes that follow a line end: the bytes that are no line end
+// and stand first or after one.
+class LineCounter {
+public:
+    void Add(const char* p, std::size_t n) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const auto ends = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            const unsigned starts = ~ends & ((ends << 1) | afterEnd_) & 0xFFFFu;
+            lines_ += static_cast<std::uint64_t>(std::popcount(starts));
+            afterEnd_ = (ends >> 15) & 1u;
+        }
+#endif
+        for (; i < n; ++i) {
+            const unsigned end = IsLineEnd(p[i]) ? 1u : 0u;
+            lines_ += (end ^ 1u) & afterEnd_;
+            afterEnd_ = end;
+        }
+    }
+    std::uint64_t lines() const { return lines_; }
+
+private:
+    std::uint64_t lines_ = 0;
+    unsigned afterEnd_ = 1;
+};
+
+std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t size) {
+    std::vector<StepRecord> out;
+    // Every data line takes at least ten bytes with its line end, so this never grows;
+    // capacity that is never touched costs no memory.
+    try {
+        out.reserve(static_cast<std::size_t>(std::min(size / 10 + 1, kMaxRecords)));
+        AdviseHugePages(out.data(), out.capacity() * sizeof(StepRecord));
+    } catch (const std::bad_alloc&) {
+        // No room to reserve the most a file this size can hold: grow as the lines come.
+    }
+    const PageBuffer buffer(kReadChunk);
+    VectorSink sink{out};
+    LineParser<VectorSink> parser(sink);
+    bool inHeader = true;
+    for (;;) {
+        const ssize_t n = ReadSome(fd, buffer.data(), buffer.size(), -1);
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        const char* p = buffer.data();
+        const char* const end = p + n;
+        if (inHeader) {
+            p = std::find_if(p, end, IsLineEnd);
+            if (p == end) {
+                continue;
+            }
+            inHeader = false;
+            ++p;
+        }
+        if (!parser.Feed(p, end)) {
+            return std::nullopt;
+        }
+    }
+    if (inHeader || !parser.Finish() || out.empty()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// Runs work(0) .. work(n - 1), each on a thread of its own where one can be started.
+template <typename Work> void RunParts(unsigned n, Work&& work) {
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    unsigned started = 1;
+    try {
+        for (; started < n; ++started) {
+            threads.emplace_back(work, started);
+        }
+    } catch (const std::system_error&) {
+        // Out of threads: the rest run here.
+    }
+    work(0u);
+    for (unsigned i = started; i < n; ++i) {
+        work(i);
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
+                                                     unsigned threads) {
+    const PageBuffer scan(kPartChunk);
+    // The first line end, wherever it is; no line end at all is a file of only a header.
+    // at(from): the first position at or after from that follows a line end, or size.
+    const auto afterLineEnd = [fd, size](std::uint64_t from,
+                                         const PageBuffer& buffer) -> std::optional<std::uint64_t> {
+        std::uint64_t found = size;
+        const bool read = ForEachPiece(fd, from, size, buffer, [&](const char* p, std::size_t n) {
+            const char* const e = std::find_if(p, p + n, IsLineEnd);
+            if (e == p + n) {
+                from += n;
+                return true;
+            }
+            found = from + static_cast<std::uint64_t>(e - p) + 1;
+            return false;
+        });
+        if (!read && found == size && from < size) {
+            return std::nullopt;
+        }
+        return found;
+    };
+    const std::optional<std::uint64_t> begin = afterLineEnd(0, scan);
+    if (!begin || *begin >= size) {
+        return std::nullopt;
+    }
+
+    struct Part {
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        std::uint64_t lines = 0;
+        bool ok = false;
+    };
+    std::vector<Part> parts(threads);
+    const std::uint64_t span = (size - *begin) / threads;
+    // Every thread finds its own cuts; neighbours find the same one.
+    const auto cut = [&](unsigned k, const PageBuffer& buffer) -> std::optional<std::uint64_t> {
+        if (k == 0) {
+            return *begin;
+        }
+        if (k == threads) {
+            return size;
+        }
+        return afterLineEnd(*begin + span * k - 1, buffer);
+    };
+    std::atomic<bool> failed{false};
+    RunParts(threads, [&](unsigned k) {
+        Part& part = parts[k];
+        try {
+            const PageBuffer buffer(kPartChunk);
+            const auto from = cut(k, buffer);
+            const auto to = cut(k + 1, buffer);
+            if (!from || !to) {
+                failed = true;
+                return;
+            }
+            part.from = *from;
+            part.to = std::max(*from, *to);
+            LineCounter counter;
+            part.ok = ForEachPiece(fd, part.from, part.to, buffer, [&](const char* p, std::size_t n) {
+                counter.Add(p, n);
+                return !failed.load(std::memory_order_relaxed);
+            });
+            part.lines = counter.lines();
+        } catch (const std::bad_alloc&) {
+        }
+        if (!part.ok) {
+            failed = true;
+        }
+    });
+    std::uint64_t total = 0;
+    for (const Part& part : parts) {
+        total += part.lines;
+    }
+    if (failed || total == 0 || total > kMaxRecords) {
+        return std::nullopt;
+    }
+
+    std::vector<StepRecord> out;
+    out.reserve(static_cast<std::size_t>(total));
+    AdviseHugePages(out.data(), static_cast<std::size_t>(total) * sizeof(StepRecord));
+    out.resize(static_cast<std::size_t>(total));
+    std::vector<std::size_t> first(threads);
+    for (unsigned k = 1; k < threads; ++k) {
+        first[k] = first[k - 1] + static_cast<std::size_t>(parts[k - 1].lines);
+    }
+    RunParts(threads, [&](unsigned k) {
+        Part& part = parts[k];
+        part.ok = false;
+        try {
+            const PageBuffer buffer(kPartChunk);
+            PlaceSink sink{out.data() + first[k],
+                           out.data() + first[k] + static_cast<std::size_t>(part.lines)};
+            LineParser<PlaceSink> parser(sink);
+            part.ok = ForEachPiece(fd, part.from, part.to, buffer,
+                                   [&](const char* p, std::size_t n) {
+                                       return !failed.load(std::memory_order_relaxed) &&
+                                              parser.Feed(p, p + n);
+                                   }) &&
+                      parser.Finish() && sink.next == sink.end;
+        } catch (const std::bad_alloc&) {
+        }
+        if (!part.ok) {
+            failed = true;
+        }
+    });
+    if (failed) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    // O_NONBLOCK so that a fifo cannot hang the open; only regular files are problems.
+    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto threads =
+        static_cast<unsigned>(std::min<std::uint64_t>({cores, size / kMinBytesPerThread, kMaxThreads}));
+    try {
+        return threads >= 2 ? ReadOnThreads(fd.get(), size, threads)
+                            : ReadOnOneThread(fd.get(), size);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace morva
