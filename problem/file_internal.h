@@ -3,7 +3,10 @@
 // Pieces the problem file's reader and writer share; not part of the library's interface.
 #include "problem/step_record.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace morva::file_internal {
@@ -19,6 +22,17 @@ char* AppendLine(char* out, const StepRecord& r);
 
 inline bool IsDrawable(const StepRecord& r) {
     return r.Kind >= kFirstShapeKind && r.Kind <= kLastShapeKind && r.Height >= 0 && r.Width >= 0;
+}
+
+// The cores this process may run on: a container or taskset may allow fewer than the
+// machine has.
+inline unsigned UsableCores() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
+    }
+    return cores;
 }
 
 // A descriptor that closes itself on every way out.

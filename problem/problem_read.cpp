@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <new>
@@ -39,7 +40,7 @@ constexpr std::uint64_t kMinBytesPerThread = 4 * MORVA_READ_CHUNK_BYTES;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kPartChunk = std::size_t{256} << 10;
 // Below this a thread costs more to start than it saves.
-constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{2} << 20;
 #endif
 constexpr unsigned kMaxThreads = 64;
 constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
@@ -47,7 +48,9 @@ constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
 // The fast line parser looks at most this far ahead of a line's start.
 constexpr std::ptrdiff_t kFastSpan = 64;
 
-inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+inline bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 inline unsigned DigitOf(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
@@ -58,10 +61,10 @@ inline unsigned DigitOf(char c) {
 class PageBuffer {
 public:
     explicit PageBuffer(std::size_t size)
-        : size_(size), data_(static_cast<char*>(::operator new(size, std::align_val_t{kAlign}))) {}
+        : size_(size), data_(static_cast<char*>(::operator new (size, std::align_val_t{kAlign}))) {}
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
-    ~PageBuffer() { ::operator delete(data_, std::align_val_t{kAlign}); }
+    ~PageBuffer() { ::operator delete (data_, std::align_val_t{kAlign}); }
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
@@ -116,36 +119,49 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
+// The leading digits of the eight bytes at p: how many (0 to 8) and, when fewer than eight,
+// their value. Eight bytes at a time, without a branch per digit: field lengths vary from
+// line to line, and a loop per digit mispredicts on every line.
+[[gnu::always_inline]] inline unsigned LeadingDigits(const char* p, std::uint32_t& value) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const std::uint64_t t = bytes ^ 0x3030303030303030u; // digits become 0..9
+    // A byte's high bit marks a non-digit; a carry out of a non-digit byte only disturbs
+    // bytes after it, and only the first non-digit counts.
+    const std::uint64_t marks = ((t + 0x7676767676767676u) | t) & 0x8080808080808080u;
+    if (marks == 0) {
+        return 8;
+    }
+    const auto n = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+    if (n == 0) {
+        return 0;
+    }
+    // The n digits moved to the top, first digit highest, then combined in pairs, fours
+    // and the eight at once.
+    std::uint64_t d = t << (64 - 8 * n);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+    value = static_cast<std::uint32_t>(d);
+    return n;
+}
+
 // One whole data line starting at p, with kFastSpan bytes readable from p; the usual line
-// of five short fields. Returns the line end it stops at, or nullptr when the line is
-// anything else (long fields, leading zeros past ten digits, a fault, no line end near):
-// the careful parser then decides.
+// of five fields of fewer than eight digits. Returns the line end it stops at, or nullptr
+// when the line is anything else (long fields, a fault, no line end near): the careful
+// parser then decides.
 inline const char* FastLine(const char* p, StepRecord& out) {
-    std::int32_t f[5];
+    std::int32_t f[5] = {};
     for (int i = 0; i < 5; ++i) {
         const bool negative = *p == '-';
         p += negative;
-        std::uint64_t v = DigitOf(*p);
-        if (v > 9) {
+        std::uint32_t v = 0;
+        const unsigned n = LeadingDigits(p, v);
+        if (n == 0 || n == 8) {
             return nullptr;
         }
-        ++p;
-        for (int n = 1;; ++n) {
-            const unsigned d = DigitOf(*p);
-            if (d > 9) {
-                break;
-            }
-            if (n == 10) {
-                return nullptr;
-            }
-            v = v * 10 + d;
-            ++p;
-        }
-        if (v > std::uint64_t{0x7fffffff} + negative) {
-            return nullptr;
-        }
-        f[i] = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
-                        : static_cast<std::int32_t>(v);
+        p += n;
+        f[i] = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
         if (i < 4) {
             if (*p != ',') {
                 return nullptr;
@@ -184,7 +200,7 @@ public:
                     if (!IsDrawable(r) || !sink_.Push(r)) {
                         return false;
                     }
-                    p = lineEnd + 1;
+                    p = lineEnd + 1 + (lineEnd[0] == '\r' && lineEnd[1] == '\n');
                     while (p != end && IsLineEnd(*p)) {
                         ++p;
                     }
@@ -297,14 +313,26 @@ public:
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        // Byte counters that take one line start each per block, summed before they wrap.
+        __m128i counts = zero;
+        int blocks = 0;
+        __m128i before = afterEnd_ ? _mm_set1_epi8(-1) : zero; // byte 15: the last byte's end
         for (; i + 16 <= n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const auto ends = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            const unsigned starts = ~ends & ((ends << 1) | afterEnd_) & 0xFFFFu;
-            lines_ += static_cast<std::uint64_t>(std::popcount(starts));
-            afterEnd_ = (ends >> 15) & 1u;
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+            const __m128i previous =
+                _mm_or_si128(_mm_slli_si128(ends, 1), _mm_srli_si128(before, 15));
+            counts = _mm_sub_epi8(counts, _mm_andnot_si128(ends, previous));
+            before = ends;
+            if (++blocks == 255) {
+                lines_ += Sum(counts);
+                counts = zero;
+                blocks = 0;
+            }
         }
+        lines_ += Sum(counts);
+        afterEnd_ = (static_cast<unsigned>(_mm_movemask_epi8(before)) >> 15) & 1u;
 #endif
         for (; i < n; ++i) {
             const unsigned end = IsLineEnd(p[i]) ? 1u : 0u;
@@ -312,9 +340,18 @@ public:
             afterEnd_ = end;
         }
     }
-    std::uint64_t lines() const { return lines_; }
+    std::uint64_t lines() const {
+        return lines_;
+    }
 
 private:
+#if defined(__SSE2__)
+    static std::uint64_t Sum(__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
     std::uint64_t lines_ = 0;
     unsigned afterEnd_ = 1;
 };
@@ -382,8 +419,7 @@ template <typename Work> void RunParts(unsigned n, Work&& work) {
     }
 }
 
-std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
-                                                     unsigned threads) {
+std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads) {
     const PageBuffer scan(kPartChunk);
     // The first line end, wherever it is; no line end at all is a file of only a header.
     // at(from): the first position at or after from that follows a line end, or size.
@@ -441,10 +477,11 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
             part.from = *from;
             part.to = std::max(*from, *to);
             LineCounter counter;
-            part.ok = ForEachPiece(fd, part.from, part.to, buffer, [&](const char* p, std::size_t n) {
-                counter.Add(p, n);
-                return !failed.load(std::memory_order_relaxed);
-            });
+            part.ok =
+                ForEachPiece(fd, part.from, part.to, buffer, [&](const char* p, std::size_t n) {
+                    counter.Add(p, n);
+                    return !failed.load(std::memory_order_relaxed);
+                });
             part.lines = counter.lines();
         } catch (const std::bad_alloc&) {
         }
@@ -460,14 +497,21 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
         return std::nullopt;
     }
 
-    std::vector<StepRecord> out;
-    out.reserve(static_cast<std::size_t>(total));
-    AdviseHugePages(out.data(), static_cast<std::size_t>(total) * sizeof(StepRecord));
-    out.resize(static_cast<std::size_t>(total));
     std::vector<std::size_t> first(threads);
     for (unsigned k = 1; k < threads; ++k) {
         first[k] = first[k - 1] + static_cast<std::size_t>(parts[k - 1].lines);
     }
+    std::vector<StepRecord> out;
+    out.reserve(static_cast<std::size_t>(total));
+    AdviseHugePages(out.data(), static_cast<std::size_t>(total) * sizeof(StepRecord));
+    // The first touch of fresh memory (a fault, the kernel zeroing the page) costs more than
+    // the parse; the threads take it for their own parts at once, and the vector's own
+    // zeroing then runs over memory already there.
+    RunParts(threads, [&](unsigned k) {
+        std::memset(static_cast<void*>(out.data() + first[k]), 0,
+                    static_cast<std::size_t>(parts[k].lines) * sizeof(StepRecord));
+    });
+    out.resize(static_cast<std::size_t>(total));
     RunParts(threads, [&](unsigned k) {
         Part& part = parts[k];
         part.ok = false;
@@ -510,9 +554,9 @@ std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
         return std::nullopt;
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads =
-        static_cast<unsigned>(std::min<std::uint64_t>({cores, size / kMinBytesPerThread, kMaxThreads}));
+    const unsigned cores = file_internal::UsableCores();
+    const auto threads = static_cast<unsigned>(
+        std::min<std::uint64_t>({cores, size / kMinBytesPerThread, kMaxThreads}));
     try {
         return threads >= 2 ? ReadOnThreads(fd.get(), size, threads)
                             : ReadOnOneThread(fd.get(), size);

@@ -179,8 +179,7 @@ public:
         written_ += size;
         if (written_ - flushed_ >= kWritebackStep) {
             (void)::sync_file_range(fd_, static_cast<off_t>(flushed_),
-                                    static_cast<off_t>(written_ - flushed_),
-                                    SYNC_FILE_RANGE_WRITE);
+                                    static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
             flushed_ = written_;
         }
         return true;
@@ -311,9 +310,9 @@ bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
         return false;
     }
     const std::size_t chunks = (records.size() + kLinesPerChunk - 1) / kLinesPerChunk;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads = static_cast<unsigned>(
-        std::min<std::size_t>({cores, kMaxFormatThreads, chunks / 4}));
+    const unsigned cores = file_internal::UsableCores();
+    const auto threads =
+        static_cast<unsigned>(std::min<std::size_t>({cores, kMaxFormatThreads, chunks / 4}));
     return threads >= 2 ? WriteChunksOnThreads(out, records, chunks, threads)
                         : WriteChunksHere(out, records, chunks);
 }
@@ -487,8 +486,8 @@ std::optional<bool> SaveByRename(const std::string& target, const struct stat* o
         }
     }
     if (!fd.valid()) {
-        const bool noNewFile = makeError == EACCES || makeError == EPERM ||
-                               makeError == ENOSPC || makeError == EDQUOT;
+        const bool noNewFile =
+            makeError == EACCES || makeError == EPERM || makeError == ENOSPC || makeError == EDQUOT;
         if (old != nullptr && noNewFile) {
             return std::nullopt;
         }
@@ -504,8 +503,7 @@ std::optional<bool> SaveByRename(const std::string& target, const struct stat* o
     {
         const EndSignalsHeld held;
         // A signal may already have removed the temporary file; then the rename fails.
-        ok = ok && gGuardMode == kGuardTempFile &&
-             ::rename(tempName.c_str(), target.c_str()) == 0;
+        ok = ok && gGuardMode == kGuardTempFile && ::rename(tempName.c_str(), target.c_str()) == 0;
         gGuardMode = kGuardNothing;
     }
     if (!ok) {

@@ -1,18 +1,33 @@
-// Reads and writes a problem of ten million steps and prints, for each, the time a step
-// beside a baseline measured in the same run: the bare cost of moving the same bytes
-// through the same file (write(2) of a ready buffer, read(2) into a buffer). The reader's
-// memory is given as bytes a step beside the 20 bytes a record itself takes.
-//   bench_problem_file [steps] [folder]
+// The problem file's reader and writer against the bare cost of moving the same bytes, in
+// interleaved runs (project, baseline, project, baseline, ...), each figure given as the
+// median and min-max of its runs with the core count beside it.
+//   reader: ReadStepRecords of a file in page cache, against read(2) of the same bytes into
+//           a reused page-aligned 1 MiB buffer; on every core and pinned to one core; and
+//           the reader's peak memory (getrusage) in a process of its own.
+//   writer: WriteStepRecords over an existing file, against the same bytes from a ready
+//           buffer through the same kind of temporary file, fsync, rename over the existing
+//           file and the folder's fsync; on disk and on tmpfs.
+// Data drawn as the maker draws it: kinds 0..5, sizes 500..5500, positions repaired to stay
+// inside the play area.
+//   bench_problem_file [disk folder, default /var/tmp] [tmpfs folder, default /dev/shm]
 #include "problem/problem_file.h"
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <functional>
+#include <random>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,115 +35,319 @@ using namespace morva;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in KiB.
-long StatusKiB(const std::string& wanted) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == wanted) {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 12, '\n');
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread Summary(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+unsigned Cores() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
     }
-    return 0;
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+std::vector<StepRecord> DrawSteps(long steps, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::uniform_int_distribution<int> size(0, 5000);
+    const auto span = [&](std::int32_t& length, std::int32_t& position, int min) {
+        length = 500 + size(random);
+        position = min + size(random);
+        while (length + position > 6000) {
+            length = 500 + size(random);
+            position = min + size(random);
+        }
+    };
+    std::vector<StepRecord> records(static_cast<std::size_t>(steps));
+    for (StepRecord& r : records) {
+        r.Kind = kind(random);
+        span(r.Width, r.Left, 120);
+        span(r.Height, r.Top, 240);
+        if (r.Kind == 1 || r.Kind == 3 || r.Kind == 5) {
+            r.Width = r.Height;
+        }
+    }
+    return records;
+}
+
+std::string Slurp(const std::string& path) {
+    QFile f(QString::fromLocal8Bit(path.c_str()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return f.readAll().toStdString();
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The baseline read: every byte of the file through one reused page-aligned 1 MiB buffer.
+std::size_t RawRead(const std::string& path, char* buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t total = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer, 1 << 20)) > 0) {
+        total += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return total;
+}
+
+// The baseline save: what a careful writer must do at the least, with the bytes ready.
+bool RawSave(const std::string& path, const std::string& bytes) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash);
+    std::string temp = folder + "/." + path.substr(slash + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok =
+        ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ok;
+}
+
+// Runs project and baseline in turn, rounds times each; returns their times in seconds.
+void Interleave(int rounds, const std::function<void()>& project,
+                const std::function<void()>& baseline, std::vector<double>& projectTimes,
+                std::vector<double>& baselineTimes) {
+    project(); // warm up both: page cache, the first fault of every buffer
+    baseline();
+    for (int i = 0; i < rounds; ++i) {
+        auto t = Clock::now();
+        project();
+        projectTimes.push_back(Seconds(t));
+        t = Clock::now();
+        baseline();
+        baselineTimes.push_back(Seconds(t));
+    }
+}
+
+// goal: the most time ratio allowed, or with minRate the least rate of the project.
+void Report(const char* what, double units, const char* unit, const std::vector<double>& project,
+            const std::vector<double>& baseline, double goal, unsigned cores, double minRate = 0) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < project.size(); ++i) {
+        ratios.push_back(project[i] / baseline[i]);
+    }
+    const auto rate = [&](const std::vector<double>& times) {
+        std::vector<double> r;
+        for (double t : times) {
+            r.push_back(units / t);
+        }
+        return Summary(r);
+    };
+    const Spread p = rate(project);
+    const Spread b = rate(baseline);
+    const Spread r = Summary(ratios);
+    char goalText[64];
+    bool met;
+    if (minRate > 0) {
+        std::snprintf(goalText, sizeof goalText, ">= %.0f %s", minRate, unit);
+        met = p.median >= minRate;
+    } else {
+        std::snprintf(goalText, sizeof goalText, "ratio <= %.2f", goal);
+        met = r.median <= goal;
+    }
+    std::printf("  %-34s %2u cores  %6.0f %s [%.0f-%.0f]  baseline %6.0f [%.0f-%.0f]  "
+                "time ratio %5.2f [%.2f-%.2f]  goal %s%s\n",
+                what, cores, p.median, unit, p.min, p.max, b.median, b.min, b.max, r.median, r.min,
+                r.max, goalText, met ? "" : "  MISSED");
+}
+
+// A process of its own, forked while this one is still small, that reads one file when
+// told and reports its peak resident memory before and after: getrusage's peak cannot be
+// reset, so the reader must run where nothing larger ran before.
+class PeakProbe {
+public:
+    PeakProbe() {
+        if (::pipe(ask_) != 0 || ::pipe(answer_) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            char path[4096] = {};
+            std::size_t got = 0;
+            ssize_t n;
+            while (got + 1 < sizeof path && (n = ::read(ask_[0], path + got, 1)) == 1 &&
+                   path[got] != '\n') {
+                ++got;
+            }
+            path[got] = '\0';
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            const auto records = ReadStepRecords(QString::fromLocal8Bit(path));
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            const long reply[3] = {before.ru_maxrss, after.ru_maxrss,
+                                   records ? static_cast<long>(records->size()) : -1};
+            (void)!::write(answer_[1], reply, sizeof reply);
+            ::_exit(0);
+        }
+    }
+    // Peak KiB above the process's own, and the records read.
+    bool Measure(const std::string& path, long& peakKiB, long& records) {
+        const std::string line = path + "\n";
+        long reply[3] = {};
+        if (pid_ <= 0 || ::write(ask_[1], line.data(), line.size()) < 0 ||
+            ::read(answer_[0], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) {
+            return false;
+        }
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        peakKiB = reply[1] - reply[0];
+        records = reply[2];
+        return true;
+    }
+
+private:
+    int ask_[2] = {-1, -1};
+    int answer_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+void PinToOneCore(bool pin, const cpu_set_t& all) {
+    if (!pin) {
+        ::sched_setaffinity(0, sizeof all, &all);
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    }
+    ::sched_setaffinity(0, sizeof one, &one);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const long steps = argc > 1 ? std::atol(argv[1]) : 10'000'000;
-    const std::string folder = argc > 2 ? argv[2] : "/tmp";
-    const std::string path = folder + "/morva-bench.csv";
-    const QString qpath = QString::fromLocal8Bit(path.c_str());
+    const std::string disk = argc > 1 ? argv[1] : "/var/tmp";
+    const std::string tmpfs = argc > 2 ? argv[2] : "/dev/shm";
+    const long sizes[] = {1'000'000, 10'000'000};
+    PeakProbe probes[std::size(sizes)];
 
-    std::vector<StepRecord> records;
-    records.reserve(static_cast<std::size_t>(steps));
-    for (long i = 0; i < steps; ++i) {
-        const int k = static_cast<int>(i);
-        records.push_back(StepRecord{k % 6, 500 + k % 5000, 500 + (k * 7) % 5000, 240 + k % 5000,
-                                     120 + (k * 3) % 5000});
-    }
+    cpu_set_t all;
+    ::sched_getaffinity(0, sizeof all, &all);
+    const unsigned cores = Cores();
+    char* buffer = static_cast<char*>(std::aligned_alloc(4096, 1 << 20));
+    bool ok = true;
 
-    auto t = std::chrono::steady_clock::now();
-    if (!WriteStepRecords(qpath, records)) {
-        std::fprintf(stderr, "write failed\n");
-        return 1;
-    }
-    const double write = Seconds(t);
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        const long steps = sizes[s];
+        const int rounds = steps > 1'000'000 ? 7 : 15;
+        const std::vector<StepRecord> records = DrawSteps(steps, 20261222u + s);
+        const std::string path = disk + "/morva-bench-" + std::to_string(steps) + ".csv";
+        const QString qpath = QString::fromLocal8Bit(path.c_str());
+        if (!WriteStepRecords(qpath, records)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        const std::string bytes = Slurp(path);
+        const double mb = static_cast<double>(bytes.size()) / 1e6;
+        std::printf("%ld steps, %.1f MB, %u cores\n", steps, mb, cores);
 
-    // Baseline: the same bytes, already formatted, written and synced in one go.
-    std::string bytes;
-    {
-        QFile f(qpath);
-        f.open(QIODevice::ReadOnly);
-        bytes = f.readAll().toStdString();
-    }
-    const std::string copy = path + ".raw";
-    t = std::chrono::steady_clock::now();
-    {
-        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) {
-                break;
+        for (const bool pinned : {false, true}) {
+            PinToOneCore(pinned, all);
+            std::vector<double> project, baseline;
+            Interleave(
+                rounds,
+                [&] {
+                    const auto read = ReadStepRecords(qpath);
+                    if (!read || *read != records) {
+                        ok = false;
+                    }
+                },
+                [&] {
+                    if (RawRead(path, buffer) != bytes.size()) {
+                        ok = false;
+                    }
+                },
+                project, baseline);
+            Report(pinned ? "read, pinned to one core" : "read", mb, "MB/s", project, baseline, 6.0,
+                   pinned ? 1 : cores, pinned ? 600.0 : 0.0);
+        }
+        PinToOneCore(false, all);
+
+        long peakKiB = 0;
+        long read = 0;
+        if (probes[s].Measure(path, peakKiB, read) && read == steps) {
+            const double perStep =
+                static_cast<double>(peakKiB) * 1024.0 / static_cast<double>(steps);
+            std::printf("  %-34s %2u cores  %8.1f MiB above the process, %.1f bytes a step "
+                        "(a record is 20)\n",
+                        "read peak memory (getrusage)", cores,
+                        static_cast<double>(peakKiB) / 1024.0, perStep);
+        } else {
+            std::printf("  read peak memory: probe failed\n");
+        }
+
+        for (const auto& [folder, goal] : {std::pair{disk, 1.3}, std::pair{tmpfs, 1.5}}) {
+            const std::string target = folder + "/morva-bench-save.csv";
+            const QString qtarget = QString::fromLocal8Bit(target.c_str());
+            if (!RawSave(target, bytes)) {
+                std::fprintf(stderr, "cannot write in %s\n", folder.c_str());
+                return 1;
             }
-            done += static_cast<std::size_t>(n);
+            std::vector<double> project, baseline;
+            Interleave(
+                rounds,
+                [&] {
+                    if (!WriteStepRecords(qtarget, records)) {
+                        ok = false;
+                    }
+                },
+                [&] {
+                    if (!RawSave(target, bytes)) {
+                        ok = false;
+                    }
+                },
+                project, baseline);
+            ok = ok && Slurp(target) == bytes;
+            const std::string what = "write over a file in " + folder;
+            Report(what.c_str(), mb, "MB/s", project, baseline, goal, cores);
+            ::unlink(target.c_str());
         }
-        ::fsync(fd);
-        ::close(fd);
+        ::unlink(path.c_str());
     }
-    const double rawWrite = Seconds(t);
-    ::unlink(copy.c_str());
-    const std::size_t fileBytes = bytes.size();
-    bytes.clear();
-    bytes.shrink_to_fit();
-
-    // Baseline: read(2) of the whole file into one reused buffer.
-    t = std::chrono::steady_clock::now();
-    {
-        std::vector<char> buffer(1 << 20);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
-        }
-        ::close(fd);
-    }
-    const double rawRead = Seconds(t);
-
-    records.clear();
-    records.shrink_to_fit();
-    ResetPeak();
-    const long before = StatusKiB("VmRSS:");
-    t = std::chrono::steady_clock::now();
-    const auto read = ReadStepRecords(qpath);
-    const double readTime = Seconds(t);
-    const long peak = StatusKiB("VmHWM:");
-    if (!read || static_cast<long>(read->size()) != steps) {
-        std::fprintf(stderr, "read failed\n");
+    std::free(buffer);
+    if (!ok) {
+        std::fprintf(stderr, "a read or write gave a wrong result\n");
         return 1;
     }
-    ::unlink(path.c_str());
-
-    const double perStep = 1e9 / static_cast<double>(steps);
-    std::printf("steps %ld, file %.1f MB\n", steps, static_cast<double>(fileBytes) / 1e6);
-    std::printf("write  %7.1f ns/step   baseline (raw write) %7.1f ns/step   ratio %.2f\n",
-                write * perStep, rawWrite * perStep, write / rawWrite);
-    std::printf("read   %7.1f ns/step   baseline (raw read)  %7.1f ns/step   ratio %.2f\n",
-                readTime * perStep, rawRead * perStep, readTime / rawRead);
-    const double bytesPerStep =
-        static_cast<double>(peak - before) * 1024.0 / static_cast<double>(steps);
-    std::printf(
-        "read peak memory %.1f bytes/step   baseline (one record) 20 bytes/step   ratio %.2f\n",
-        bytesPerStep, bytesPerStep / 20.0);
     return 0;
 }
