@@ -1,36 +1,60 @@
-// Any bytes as a problem file: the reader never crashes, and whatever it accepts writes
-// back and reads again as the same records.
+// Any bytes as a problem file: the reader never crashes and agrees with the literal
+// reference reader, and whatever it accepts formats back into lines that read the same.
+// The input lives in a memory file, so nothing touches a disk; the fuzz build reads in small
+// chunks, so the seams between reads and between threads' parts fall inside short inputs.
 #include "fuzz/fuzz_entry.h"
 #include "problem/problem_file.h"
+#include "support/reference_read.h"
 
 #include <QString>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-QString TempPath(const char* tag) {
-    return QStringLiteral("/tmp/morva-fuzz-%1-%2.csv")
-        .arg(QString::fromLatin1(tag))
-        .arg(::getpid());
+int MemoryFile() {
+    static const int fd = ::memfd_create("morva-fuzz", MFD_CLOEXEC);
+    return fd;
+}
+
+bool Fill(int fd, const std::uint8_t* data, std::size_t size) {
+    if (::ftruncate(fd, 0) != 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const QString input = TempPath("in");
-    static const QString output = TempPath("out");
-    std::FILE* f = std::fopen(input.toLocal8Bit().constData(), "wb");
-    if (f == nullptr) {
-        return 0;
+    const int fd = MemoryFile();
+    if (fd < 0 || !Fill(fd, data, size)) {
+        std::abort();
     }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    const auto records = morva::ReadStepRecords(input);
+    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    const auto records = morva::ReadStepRecords(path);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (records != morva::ReferenceReadStepRecords(bytes)) {
+        std::abort();
+    }
     if (records) {
-        if (records->empty() || !morva::WriteStepRecords(output, *records) ||
-            morva::ReadStepRecords(output) != records) {
+        std::string text(morva::kProblemHeader);
+        text += "\r\n";
+        for (const morva::StepRecord& r : *records) {
+            text += morva::FormatStepLine(r);
+            text += "\r\n";
+        }
+        if (morva::ReferenceReadStepRecords(text) != records) {
             std::abort();
         }
     }
