@@ -2,6 +2,7 @@
 #include "problem/problem_file.h"
 #include "problem/step_store.h"
 #include "support/reference_parse.h"
+#include "support/reference_read.h"
 
 #include <QDir>
 #include <QProcess>
@@ -291,6 +292,117 @@ private slots:
         const QString path = Path(QStringLiteral("split.csv"));
         QVERIFY(WriteBytes(path, bytes));
         QCOMPARE(ReadStepRecords(path), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
+    }
+
+    // Each line as the first of a long file (where the reader takes the usual line whole)
+    // and as the last (where it goes byte by byte), against the literal rule.
+    void everyLineReadsAsTheLiteralRuleSays_data() {
+        QTest::addColumn<QByteArray>("line");
+        const char* const lines[] = {"1,500,500,120,240",
+                                     "0,0,0,0,0",
+                                     "5,1234567,7654321,-1234567,-7654321",
+                                     "1,12345678,12345678,12345678,12345678",
+                                     "1,123456789,123456789,-123456789,123456789",
+                                     "1,2147483647,2147483647,-2147483648,2147483647",
+                                     "1,2147483648,0,0,0",
+                                     "1,0,0,-2147483649,0",
+                                     "1,500,500,1-2,240",
+                                     "1,500,500,--2,240",
+                                     "1,500,500,-,240",
+                                     "1,500,500,120,240,",
+                                     "1,500,500,,240",
+                                     "1,500,500,120",
+                                     "1,500,500,120,240,7",
+                                     "1,0000000000500,500,-00000000120,240",
+                                     "-0,500,500,120,240",
+                                     "1,-0,-0,-0,-0",
+                                     "1,-1,500,120,240",
+                                     "6,500,500,120,240",
+                                     "1,500,500,120,24x",
+                                     "1,500,500,120,240 ",
+                                     "1;500;500;120;240"};
+        for (const char* line : lines) {
+            QTest::newRow(line) << QByteArray(line);
+        }
+    }
+    void everyLineReadsAsTheLiteralRuleSays() {
+        QFETCH(QByteArray, line);
+        const QByteArray filler = QByteArray("2,600,700,800,900\r\n").repeated(8);
+        for (const QByteArray& bytes :
+             {kHeader + "\r\n" + line + "\r\n" + filler, kHeader + "\r\n" + filler + line}) {
+            const QString path = Path(QStringLiteral("line.csv"));
+            QVERIFY(WriteBytes(path, bytes));
+            QCOMPARE(ReadStepRecords(path), ReferenceReadStepRecords(bytes.toStdString()));
+        }
+    }
+
+    void fieldsOfAMillionLeadingZerosAreReadWhole() {
+        const QByteArray zeros(1'000'000, '0');
+        const QString path = Path(QStringLiteral("zeros.csv"));
+        QVERIFY(WriteBytes(path, kHeader + "\r\n" + zeros + "3," + zeros + "700,-" + zeros + ",0," +
+                                     zeros + "\r\n1,500,500,120,-" + zeros + "20"));
+        QCOMPARE(ReadStepRecords(path),
+                 std::optional(std::vector{Rec(3, 700, 0, 0, 0), Rec(1, 500, 500, -20, 120)}));
+    }
+
+    // Files of every size the reader cuts differently (one read, many reads, parts on
+    // several threads), with line ends of every kind, blank runs, long fields across read
+    // seams and an occasional bad line anywhere: the reader agrees with the literal rule.
+    void readAgreesWithTheLiteralReader() {
+        std::mt19937 random(1222);
+        const auto pick = [&](int n) {
+            return std::uniform_int_distribution<int>(0, n - 1)(random);
+        };
+        const char* const ends[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\n\r"};
+        // Lines the writers never produce, most refused, some not.
+        const char* const odd[] = {"6,500,500,1,1",
+                                   "1,-5,500,1,1",
+                                   "1,500,500,1",
+                                   "1,500,500,1,1,1",
+                                   " 1,500,500,1,1",
+                                   "1,500,500,1,2147483648",
+                                   ",1,500,500,1",
+                                   "1,500,500,1,1x",
+                                   "1,5-00,500,1,1",
+                                   "1,--5,500,1,1",
+                                   "1,500,500,1,-",
+                                   "1,500,500,-2147483648,2147483647",
+                                   "1,000000000000000000000000000000000000000500,500,1,-0",
+                                   "1,12345678,123456789,1234567890,-1234567890"};
+        const std::size_t sizes[] = {0, 40, 300, 70'000, 1 << 20, 3 << 20, 9 << 20};
+        int accepted = 0;
+        for (int round = 0; round < 42; ++round) {
+            const std::size_t target = sizes[static_cast<std::size_t>(round) % std::size(sizes)];
+            const bool spoil = round % 2 == 1;
+            std::string bytes = round % 3 == 0 ? std::string() : std::string(kHeader.constData());
+            bytes += ends[pick(5)];
+            while (bytes.size() < target) {
+                const int k = pick(6);
+                const int h = 500 + pick(5000);
+                bytes += std::to_string(k) + ',' + std::to_string(h) + ',' +
+                         std::to_string(k % 2 ? h : 500 + pick(5000)) + ',' +
+                         std::to_string(pick(7000) - 500) + ',';
+                if (pick(20'000) == 0) {
+                    bytes += std::string(static_cast<std::size_t>(pick(3 << 20)), '0');
+                }
+                bytes += std::to_string(240 + pick(5000));
+                bytes += ends[pick(5)];
+            }
+            if (spoil && !bytes.empty()) {
+                const std::size_t at = static_cast<std::size_t>(
+                    std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random));
+                const std::size_t lineStart = bytes.find_last_of("\r\n", at) + 1;
+                bytes.insert(lineStart,
+                             std::string(odd[pick(static_cast<int>(std::size(odd)))]) + "\n");
+            }
+            const QString path = Path(QStringLiteral("literal.csv"));
+            QVERIFY(WriteBytes(path, QByteArray::fromStdString(bytes)));
+            const auto expected = ReferenceReadStepRecords(bytes);
+            QVERIFY2(ReadStepRecords(path) == expected,
+                     qPrintable(QStringLiteral("round %1, %2 bytes").arg(round).arg(bytes.size())));
+            accepted += expected.has_value();
+        }
+        QVERIFY(accepted >= 10);
     }
 
     void readRefusesWhatIsNotAFile() {
