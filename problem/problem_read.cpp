@@ -36,13 +36,14 @@ using file_internal::IsDrawable;
 constexpr std::size_t kReadChunk = MORVA_READ_CHUNK_BYTES;
 constexpr std::size_t kPartChunk = MORVA_READ_CHUNK_BYTES;
 constexpr std::uint64_t kMinBytesPerThread = 4 * MORVA_READ_CHUNK_BYTES;
+constexpr unsigned kMaxThreads = 3; // three parts have every kind of seam; more only cost time
 #else
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kPartChunk = std::size_t{256} << 10;
 // Below this a thread costs more to start than it saves.
 constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{2} << 20;
-#endif
 constexpr unsigned kMaxThreads = 64;
+#endif
 constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
 
 // The fast line parser looks at most this far ahead of a line's start.
@@ -421,11 +422,10 @@ template <typename Work> void RunParts(unsigned n, Work&& work) {
 
 std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads) {
     const PageBuffer scan(kPartChunk);
-    // The first line end, wherever it is; no line end at all is a file of only a header.
-    // at(from): the first position at or after from that follows a line end, or size.
+    // The position after the first line end at or after from; size when there is none.
     const auto afterLineEnd = [fd, size](std::uint64_t from,
                                          const PageBuffer& buffer) -> std::optional<std::uint64_t> {
-        std::uint64_t found = size;
+        std::optional<std::uint64_t> found;
         const bool read = ForEachPiece(fd, from, size, buffer, [&](const char* p, std::size_t n) {
             const char* const e = std::find_if(p, p + n, IsLineEnd);
             if (e == p + n) {
@@ -435,11 +435,15 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
             found = from + static_cast<std::uint64_t>(e - p) + 1;
             return false;
         });
-        if (!read && found == size && from < size) {
-            return std::nullopt;
+        if (found) {
+            return found;
         }
-        return found;
+        if (!read) {
+            return std::nullopt; // the read failed or the file shrank
+        }
+        return size;
     };
+    // The first line end, wherever it is; no line end at all is a file of only a header.
     const std::optional<std::uint64_t> begin = afterLineEnd(0, scan);
     if (!begin || *begin >= size) {
         return std::nullopt;

@@ -343,6 +343,11 @@ private slots:
                                      zeros + "\r\n1,500,500,120,-" + zeros + "20"));
         QCOMPARE(ReadStepRecords(path),
                  std::optional(std::vector{Rec(3, 700, 0, 0, 0), Rec(1, 500, 500, -20, 120)}));
+        // Large enough to be cut into parts, with no line end between the cuts and the end of
+        // the file but its last byte.
+        const QString large = Path(QStringLiteral("zeros-large.csv"));
+        QVERIFY(WriteBytes(large, kHeader + "\r\n1,500,500,120," + zeros.repeated(12) + "240\n"));
+        QCOMPARE(ReadStepRecords(large), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
     }
 
     // Files of every size the reader cuts differently (one read, many reads, parts on
