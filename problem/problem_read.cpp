@@ -151,6 +151,63 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 // of five fields of fewer than eight digits. Returns the line end it stops at, or nullptr
 // when the line is anything else (long fields, a fault, no line end near): the careful
 // parser then decides.
+#if defined(__SSE2__)
+// len bytes at p: an optional minus sign, then one to seven digits.
+[[gnu::always_inline]] inline bool ShortField(const char* p, unsigned len, std::int32_t& out) {
+    const bool negative = *p == '-';
+    p += negative;
+    len -= negative;
+    std::uint32_t v = 0;
+    const unsigned n = LeadingDigits(p, v);
+    out = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
+    return (n == len) & (len - 1 < 7u);
+}
+
+inline std::uint32_t ByteMask(__m128i v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+
+// The separators of the first 32 bytes are found at once, so that the five fields are read
+// side by side rather than each waiting for the length of the one before.
+[[gnu::always_inline]] inline const char* FastLine(const char* p, StepRecord& out) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const std::uint32_t ends =
+        ByteMask(_mm_or_si128(_mm_cmpeq_epi8(lo, cr), _mm_cmpeq_epi8(lo, lf))) |
+        ByteMask(_mm_or_si128(_mm_cmpeq_epi8(hi, cr), _mm_cmpeq_epi8(hi, lf))) << 16;
+    if (ends == 0) {
+        return nullptr;
+    }
+    const auto lineEnd = static_cast<unsigned>(std::countr_zero(ends));
+    // The commas before the line end; c1 to c3 drop the first, second and third.
+    const std::uint32_t c0 =
+        (ByteMask(_mm_cmpeq_epi8(lo, comma)) | ByteMask(_mm_cmpeq_epi8(hi, comma)) << 16) &
+        ((std::uint32_t{1} << lineEnd) - 1);
+    const std::uint32_t c1 = c0 & (c0 - 1);
+    const std::uint32_t c2 = c1 & (c1 - 1);
+    const std::uint32_t c3 = c2 & (c2 - 1);
+    if (c3 == 0 || (c3 & (c3 - 1)) != 0) {
+        return nullptr; // not exactly four
+    }
+    const auto a0 = static_cast<unsigned>(std::countr_zero(c0));
+    const auto a1 = static_cast<unsigned>(std::countr_zero(c1));
+    const auto a2 = static_cast<unsigned>(std::countr_zero(c2));
+    const auto a3 = static_cast<unsigned>(std::countr_zero(c3));
+    std::int32_t f[5] = {};
+    const bool ok = ShortField(p, a0, f[0]) & ShortField(p + a0 + 1, a1 - a0 - 1, f[1]) &
+                    ShortField(p + a1 + 1, a2 - a1 - 1, f[2]) &
+                    ShortField(p + a2 + 1, a3 - a2 - 1, f[3]) &
+                    ShortField(p + a3 + 1, lineEnd - a3 - 1, f[4]);
+    if (!ok) {
+        return nullptr;
+    }
+    out = StepRecord{f[0], f[1], f[2], f[4], f[3]};
+    return p + lineEnd;
+}
+#else
 inline const char* FastLine(const char* p, StepRecord& out) {
     std::int32_t f[5] = {};
     for (int i = 0; i < 5; ++i) {
@@ -175,6 +232,7 @@ inline const char* FastLine(const char* p, StepRecord& out) {
     out = StepRecord{f[0], f[1], f[2], f[4], f[3]};
     return p;
 }
+#endif
 
 // The data lines of a problem file, from bytes given in pieces of any size. After the header
 // the lines are the runs of bytes between CR and LF bytes (an empty line, or the gap inside
