@@ -242,9 +242,10 @@ void PinToOneCore(bool pin, const cpu_set_t& all) {
         ::sched_setaffinity(0, sizeof all, &all);
         return;
     }
+    // The last core allowed: the first tends to take the system's interrupts and chores.
     cpu_set_t one;
     CPU_ZERO(&one);
-    for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+    for (std::size_t c = CPU_SETSIZE; c-- > 0;) {
         if (CPU_ISSET(c, &all)) {
             CPU_SET(c, &one);
             break;
