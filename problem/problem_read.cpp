@@ -44,6 +44,7 @@ constexpr std::size_t kPartChunk = std::size_t{256} << 10;
 constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{2} << 20;
 constexpr unsigned kMaxThreads = 64;
 #endif
+constexpr unsigned kPartsPerThread = 4;
 constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
 
 // The fast line parser looks at most this far ahead of a line's start.
@@ -457,23 +458,27 @@ std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t siz
     return out;
 }
 
-// Runs work(0) .. work(n - 1), each on a thread of its own where one can be started.
-template <typename Work> void RunParts(unsigned n, Work&& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(n);
-    unsigned started = 1;
+// Runs work(0) .. work(parts - 1) on up to threads threads, each thread taking the next part
+// as it finishes one, so that a thread the system holds back delays the read by one small
+// part, not by a whole share.
+template <typename Work> void RunParts(unsigned threads, unsigned parts, Work&& work) {
+    std::atomic<unsigned> next{0};
+    const auto take = [&] {
+        for (unsigned k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
+            work(k);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
     try {
-        for (; started < n; ++started) {
-            threads.emplace_back(work, started);
+        while (helpers.size() + 1 < threads) {
+            helpers.emplace_back(take);
         }
     } catch (const std::system_error&) {
-        // Out of threads: the rest run here.
+        // Out of threads: fewer take the parts.
     }
-    work(0u);
-    for (unsigned i = started; i < n; ++i) {
-        work(i);
-    }
-    for (std::thread& t : threads) {
+    take();
+    for (std::thread& t : helpers) {
         t.join();
     }
 }
@@ -513,20 +518,21 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
         std::uint64_t lines = 0;
         bool ok = false;
     };
-    std::vector<Part> parts(threads);
-    const std::uint64_t span = (size - *begin) / threads;
-    // Every thread finds its own cuts; neighbours find the same one.
+    const unsigned partCount = threads * kPartsPerThread;
+    std::vector<Part> parts(partCount);
+    const std::uint64_t span = (size - *begin) / partCount;
+    // Each part finds its own cuts; neighbours find the same one.
     const auto cut = [&](unsigned k, const PageBuffer& buffer) -> std::optional<std::uint64_t> {
         if (k == 0) {
             return *begin;
         }
-        if (k == threads) {
+        if (k == partCount) {
             return size;
         }
         return afterLineEnd(*begin + span * k - 1, buffer);
     };
     std::atomic<bool> failed{false};
-    RunParts(threads, [&](unsigned k) {
+    RunParts(threads, partCount, [&](unsigned k) {
         Part& part = parts[k];
         try {
             const PageBuffer buffer(kPartChunk);
@@ -559,8 +565,8 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
         return std::nullopt;
     }
 
-    std::vector<std::size_t> first(threads);
-    for (unsigned k = 1; k < threads; ++k) {
+    std::vector<std::size_t> first(partCount);
+    for (unsigned k = 1; k < partCount; ++k) {
         first[k] = first[k - 1] + static_cast<std::size_t>(parts[k - 1].lines);
     }
     std::vector<StepRecord> out;
@@ -569,12 +575,12 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
     // The first touch of fresh memory (a fault, the kernel zeroing the page) costs more than
     // the parse; the threads take it for their own parts at once, and the vector's own
     // zeroing then runs over memory already there.
-    RunParts(threads, [&](unsigned k) {
+    RunParts(threads, partCount, [&](unsigned k) {
         std::memset(static_cast<void*>(out.data() + first[k]), 0,
                     static_cast<std::size_t>(parts[k].lines) * sizeof(StepRecord));
     });
     out.resize(static_cast<std::size_t>(total));
-    RunParts(threads, [&](unsigned k) {
+    RunParts(threads, partCount, [&](unsigned k) {
         Part& part = parts[k];
         part.ok = false;
         try {
