@@ -153,15 +153,33 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 // when the line is anything else (long fields, a fault, no line end near): the careful
 // parser then decides.
 #if defined(__SSE2__)
-// len bytes at p: an optional minus sign, then one to seven digits.
+// len bytes at p: an optional minus sign, then one to seven digits. The length is known
+// from the separators, so the digits are checked and combined eight bytes at a time, and
+// the values of up to four digits that the writers produce skip the last step.
 [[gnu::always_inline]] inline bool ShortField(const char* p, unsigned len, std::int32_t& out) {
     const bool negative = *p == '-';
     p += negative;
     len -= negative;
-    std::uint32_t v = 0;
-    const unsigned n = LeadingDigits(p, v);
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const std::uint64_t t = bytes ^ 0x3030303030303030u; // digits become 0..9
+    // A byte's high bit marks a non-digit; a carry out of a non-digit byte only disturbs
+    // the bytes after it.
+    const std::uint64_t marks = ((t + 0x7676767676767676u) | t) & 0x8080808080808080u;
+    // The field's bytes moved to the top, first digit highest, then combined in pairs and
+    // fours (and the eight at once for a longer field).
+    const unsigned shift = (64 - 8 * len) & 63;
+    std::uint64_t d = t << shift;
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+    std::uint32_t v;
+    if (len <= 4) {
+        v = static_cast<std::uint32_t>(d >> 32);
+    } else {
+        v = static_cast<std::uint32_t>((d * 10000 + (d >> 32)) & 0xFFFFFFFFu);
+    }
     out = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
-    return (n == len) & (len - 1 < 7u);
+    return ((marks << shift) == 0) & (len - 1 < 7u);
 }
 
 inline std::uint32_t ByteMask(__m128i v) {
