@@ -363,8 +363,9 @@ bool TakeOwnerAndMode(int fd, const struct stat* old) {
     if (old != nullptr) {
         // Keep the owner too where we may (as root saving someone else's file); a plain
         // user cannot give a file away, and that is no reason to refuse the save.
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+            // Neither: the new file keeps the saver's own owner and group.
         }
         return ::fchmod(fd, old->st_mode & 07777) == 0;
     }
