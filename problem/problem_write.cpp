@@ -195,7 +195,9 @@ private:
 
 constexpr std::size_t kLinesPerChunk = std::size_t{1} << 14;
 constexpr std::size_t kChunkBytes = kLinesPerChunk * kMaxLineChars + kLineSlack;
-constexpr unsigned kMaxFormatThreads = 8;
+// One thread formats about as fast as tmpfs takes the bytes; three keep ahead of it with
+// room to spare, and more only contend with the writer and the rest of the machine.
+constexpr unsigned kMaxFormatThreads = 3;
 
 std::size_t FormatChunk(std::span<const StepRecord> records, std::size_t chunk, char* out) {
     const std::size_t first = chunk * kLinesPerChunk;
@@ -223,7 +225,7 @@ bool WriteChunksHere(OutFile& out, std::span<const StepRecord> records, std::siz
     return true;
 }
 
-// Chunks formatted on several threads into a ring of buffers and written here in order.
+// Chunks formatted on other threads into a ring of buffers and written here in order.
 bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std::size_t chunks,
                           unsigned threads) {
     struct Slot {
@@ -232,7 +234,7 @@ bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std
         std::size_t chunk = 0; // the chunk this slot takes next
         bool ready = false;
     };
-    const std::size_t ringSize = std::size_t{2} * threads;
+    const std::size_t ringSize = std::max<std::size_t>(8, std::size_t{2} * threads);
     std::vector<Slot> ring(ringSize);
     for (std::size_t s = 0; s < ringSize; ++s) {
         ring[s].data.reset(new (std::nothrow) char[kChunkBytes]);
@@ -311,9 +313,8 @@ bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
     }
     const std::size_t chunks = (records.size() + kLinesPerChunk - 1) / kLinesPerChunk;
     const unsigned cores = file_internal::UsableCores();
-    const auto threads =
-        static_cast<unsigned>(std::min<std::size_t>({cores, kMaxFormatThreads, chunks / 4}));
-    return threads >= 2 ? WriteChunksOnThreads(out, records, chunks, threads)
+    const auto threads = cores < 2 || chunks < 8 ? 0u : std::min(cores - 1, kMaxFormatThreads);
+    return threads >= 1 ? WriteChunksOnThreads(out, records, chunks, threads)
                         : WriteChunksHere(out, records, chunks);
 }
 
