@@ -1,5 +1,5 @@
 // The reader: one pass over the bytes into a vector sized from the file, or, for a large
-// file, the file cut at line ends into one part a thread, each part's lines counted and then
+// file, the file cut at line ends into a few parts a thread, each part's lines counted and then
 // parsed straight into its place in the result.
 #include "problem/file_internal.h"
 #include "problem/problem_file.h"
