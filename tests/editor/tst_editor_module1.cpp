@@ -2,6 +2,7 @@
 // reads and writes, and the undo of every edit.
 #include "editor/module1.h"
 #include "problem/problem_file.h"
+#include "support/editor_state.h"
 #include "support/scripted_dialogs.h"
 
 #include <QClipboard>
@@ -21,50 +22,7 @@ Q_DECLARE_METATYPE(morva::StepRecord)
 
 namespace {
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString Status(int step, int count) {
-    return u"現在のステップ："_s + QString::number(step) + u" / 最大ステップ："_s +
-           QString::number(count);
-}
-
-// Everything a command may change, uncommitted edits of the live shape included.
-struct State {
-    std::vector<StepRecord> records;
-    std::int32_t current = 0;
-    PlainLiveShape live;
-    QString path;
-    QString caption;
-    QString status;
-
-    bool operator==(const State& other) const {
-        return records == other.records && current == other.current &&
-               SameValues(live, other.live) && path == other.path && caption == other.caption &&
-               status == other.status;
-    }
-};
-
-// How QCOMPARE prints a state that differs.
-char* toString(const State& s) {
-    QString text = u"step %1 of %2, live %3 %4x%5 at %6,%7, '%8', '%9'"_s.arg(s.current)
-                       .arg(s.records.size())
-                       .arg(s.live.Shape())
-                       .arg(s.live.Width())
-                       .arg(s.live.Height())
-                       .arg(s.live.Left())
-                       .arg(s.live.Top())
-                       .arg(s.caption, s.path);
-    return qstrdup(text.toUtf8().constData());
-}
+using State = EditorState;
 
 } // namespace
 
@@ -75,15 +33,7 @@ class TestModule1 : public QObject {
     std::unique_ptr<Module1> doc;
     std::unique_ptr<QTemporaryDir> dir;
 
-    State Snapshot() const {
-        const StepStore& store = doc->Store();
-        return State{{store.Records().begin(), store.Records().end()},
-                     store.CurrentStep(),
-                     ValuesOf(doc->Shape()),
-                     store.CurrentFilePath(),
-                     doc->Caption(),
-                     doc->StatusText()};
-    }
+    State Snapshot() const { return EditorState::Of(*doc); }
     QString Path(const QString& name) const { return dir->filePath(name); }
 
     // A problem of n steps whose kind and sizes tell the steps apart.
@@ -133,7 +83,7 @@ private slots:
         QCOMPARE(caption.size(), 1);
         QCOMPARE(caption.front().front().toString(), u"新規ファイル - MORVA Editor"_s);
         QCOMPARE(status.size(), 1);
-        QCOMPARE(status.front().front().toString(), Status(1, 1));
+        QCOMPARE(status.front().front().toString(), StatusLine(1, 1));
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(doc->Store().StepCount(), 1);
         QCOMPARE(doc->Store().Record(1), StepRecord{});
@@ -153,7 +103,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Open(ProblemFile(u"thousand.csv"_s, 1000));
         QLocale::setDefault(saved);
-        QCOMPARE(doc->StatusText(), Status(1000, 1000));
+        QCOMPARE(doc->StatusText(), StatusLine(1000, 1000));
     }
 
     // ---- File commands -----------------------------------------------------------------
@@ -174,7 +124,7 @@ private slots:
         QCOMPARE(FileBytes(Path(u"new.csv"_s)), expected);
         QCOMPARE(doc->Caption(), u"new.csv - MORVA Editor"_s);
         QCOMPARE(doc->Store().CurrentFilePath(), Path(u"new.csv"_s));
-        QCOMPARE(doc->StatusText(), Status(1, 1));
+        QCOMPARE(doc->StatusText(), StatusLine(1, 1));
     }
 
     void saveWithoutAFileCancelledChangesNothing() {
@@ -199,7 +149,7 @@ private slots:
                  (std::vector<StepRecord>{{1, 500, 500, 240, 120}, {1, 675, 1000, 240, 120}}));
         QVERIFY(!QFile::exists(Path(u"typed without extension.csv"_s)));
         QCOMPARE(doc->Caption(), u"typed without extension - MORVA Editor"_s);
-        QCOMPARE(doc->StatusText(), Status(2, 2));
+        QCOMPARE(doc->StatusText(), StatusLine(2, 2));
     }
 
     void failedSaveAsKeepsTheCurrentFile() {
@@ -228,7 +178,7 @@ private slots:
         QVERIFY(!asked.confirmOverwrite);
         QCOMPARE(doc->Store().StepCount(), 5);
         QCOMPARE(doc->Store().CurrentStep(), 5);
-        QCOMPARE(doc->StatusText(), Status(5, 5));
+        QCOMPARE(doc->StatusText(), StatusLine(5, 5));
         QCOMPARE(doc->Caption(), u"five.csv - MORVA Editor"_s);
         QCOMPARE(StepStore::RecordOf(doc->Shape()), (StepRecord{5, 505, 605, 245, 125}));
         QCOMPARE(shown.size(), 1);
@@ -261,7 +211,7 @@ private slots:
         const State before = Snapshot();
         const QString chosen = Path(u"chosen.csv"_s);
         if (bytes != "missing") {
-            WriteBytes(chosen, bytes);
+            QVERIFY(WriteBytes(chosen, bytes));
         }
         if (cancel) {
             dialogs->fileAnswers.push_back(std::nullopt);
@@ -361,7 +311,7 @@ private slots:
         doc->MoveToStep(1);
         doc->MoveToStep(5);
         QCOMPARE(StepStore::RecordOf(doc->Shape()), (StepRecord{2, 502, 2222, 242, 122}));
-        QCOMPARE(doc->StatusText(), Status(5, 5));
+        QCOMPARE(doc->StatusText(), StatusLine(5, 5));
     }
 
     void pastingTheCurrentStepDropsItsEdits() {
@@ -459,7 +409,7 @@ private slots:
         QCOMPARE(doc->Store().StepCount(), count - 1);
         QCOMPARE(doc->Store().CurrentStep(), standsOn);
         QCOMPARE(doc->Shape().Shape(), showsKindOf % 6);
-        QCOMPARE(doc->StatusText(), Status(standsOn, count - 1));
+        QCOMPARE(doc->StatusText(), StatusLine(standsOn, count - 1));
         for (int step = 1; step <= count - 1; ++step) {
             const int former = step < at ? step : step + 1;
             QCOMPARE(doc->Store().Record(step).Width, 600 + former);

@@ -1,6 +1,7 @@
 #include "problem/live_shape.h"
 #include "problem/problem_file.h"
 #include "problem/step_store.h"
+#include "support/file_bytes.h"
 #include "support/reference_parse.h"
 #include "support/reference_read.h"
 
@@ -25,24 +26,6 @@ constexpr int kMax = std::numeric_limits<std::int32_t>::max();
 
 StepRecord Rec(int kind, int height, int width, int top, int left) {
     return StepRecord{kind, height, width, top, left};
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return f.readAll();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
 }
 
 std::vector<StepRecord> ManySteps(int n) {
@@ -219,7 +202,7 @@ private slots:
         store.CommitLiveShape(shape); // every save commits first
         const QString path = Path(QStringLiteral("new.csv"));
         QVERIFY(WriteStepRecords(path, store.Records()));
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes, kHeader + "\r\n1,500,500,120,240\r\n");
         QCOMPARE(bytes.size(), 68);
     }
@@ -439,7 +422,7 @@ private slots:
         const QString path = Path(QStringLiteral("replace.csv"));
         QVERIFY(WriteStepRecords(path, ManySteps(1000)));
         QVERIFY(WriteStepRecords(path, std::vector{Rec(1, 500, 500, 240, 120)}));
-        QCOMPARE(ReadAll(path), kHeader + "\r\n1,500,500,120,240\r\n");
+        QCOMPARE(FileBytes(path), kHeader + "\r\n1,500,500,120,240\r\n");
     }
 
     void writeKeepsPermissionsAndFollowsLinks() {
@@ -461,7 +444,7 @@ private slots:
             QCOMPARE(QFileInfo(real).groupId(), 4321u);
         }
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(ReadAll(real), kHeader + "\r\n1,500,500,120,240\r\n");
+        QCOMPARE(FileBytes(real), kHeader + "\r\n1,500,500,120,240\r\n");
         QCOMPARE(QFile::permissions(real) & 0x0FFF,
                  QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
         QCOMPARE(Entries(here.path()),
@@ -497,7 +480,7 @@ private slots:
             QVERIFY(WriteBytes(path + QStringLiteral("/inside"), kPrevious));
             QVERIFY(!WriteStepRecords(path, records));
             QVERIFY(QFileInfo(path).isDir());
-            QCOMPARE(ReadAll(path + QStringLiteral("/inside")), kPrevious);
+            QCOMPARE(FileBytes(path + QStringLiteral("/inside")), kPrevious);
             QCOMPARE(Entries(folder), QStringList{QStringLiteral("p.csv")});
             return;
         }
@@ -532,7 +515,7 @@ private slots:
             Run(QStringLiteral("umount"), {path});
         }
         QVERIFY(!written);
-        QCOMPARE(ReadAll(path), kPrevious);
+        QCOMPARE(FileBytes(path), kPrevious);
         QCOMPARE(Entries(folder), before);
     }
 };

@@ -2,6 +2,7 @@
 // whose identity a rename would break, saves ended by signals, and lines long enough to
 // exhaust a reader that held them.
 #include "problem/problem_file.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QProcess>
@@ -27,24 +28,6 @@ const QByteArray kHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
 const QByteArray kPrevious = kHeader + "\r\n3,1000,1000,200,300\r\n";
 const QByteArray kNew = kHeader + "\r\n1,500,500,120,240\r\n";
 const std::vector<StepRecord> kNewRecords{StepRecord{1, 500, 500, 240, 120}};
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return f.readAll();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
@@ -227,7 +210,7 @@ private slots:
         QCOMPARE(WriteStepRecords(path, kNewRecords), saved);
 
         if (saved) {
-            QCOMPARE(ReadAll(data), kNew);
+            QCOMPARE(FileBytes(data), kNew);
             QStringList after = before;
             if (!before.contains(QFileInfo(data).fileName()) &&
                 QFileInfo(data).dir() == dir.path()) {
@@ -240,7 +223,7 @@ private slots:
             QCOMPARE(Lstat(data).st_mode, old.st_mode);
         }
         if (!twin.isEmpty()) {
-            QCOMPARE(ReadAll(twin), kNew);
+            QCOMPARE(FileBytes(twin), kNew);
             QCOMPARE(Lstat(path).st_ino, old.st_ino);
             QCOMPARE(Lstat(twin).st_ino, old.st_ino);
         }
@@ -339,10 +322,10 @@ private slots:
         if (written) {
             QCOMPARE(ReadStepRecords(path), std::optional(records));
         } else {
-            QCOMPARE(ReadAll(path), kPrevious);
+            QCOMPARE(FileBytes(path), kPrevious);
         }
         if (!twin.isEmpty()) {
-            QCOMPARE(ReadAll(twin), ReadAll(path));
+            QCOMPARE(FileBytes(twin), FileBytes(path));
         }
         QCOMPARE(Lstat(path).st_ino, inode);
         QCOMPARE(Entries(folder), before);
@@ -411,7 +394,7 @@ private slots:
             QVERIFY(records.has_value());
             QCOMPARE(records->size(), std::size_t{kSteps});
         } else {
-            QCOMPARE(ReadAll(path), kPrevious);
+            QCOMPARE(FileBytes(path), kPrevious);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "editor/module1.h"
 #include "problem/live_shape.h"
 #include "problem/step_record.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -86,17 +87,6 @@ inline bool ShowsRecord(const LiveShape& live, const StepRecord& record) {
     loaded.SetTop(static_cast<float>(record.Top));
     loaded.SetLeft(static_cast<float>(record.Left));
     return SameValues(live, loaded);
-}
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 // Every name in a folder, hidden ones included: a temporary file left behind shows here.
