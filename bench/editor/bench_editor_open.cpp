@@ -7,7 +7,7 @@
 // window with a fresh problem, as the title menu item leaves it.
 //   bench_editor_open [steps] [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
-#include "bench_stats.h"
+#include "bench/bench_stats.h"
 #include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"

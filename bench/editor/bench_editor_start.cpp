@@ -8,7 +8,7 @@
 // Offscreen always; on the X display in DISPLAY as well when one is set.
 //   bench_editor_start [runs] [--editor PATH] [--baseline PATH] [--probe PATH]
 //                      [--platform offscreen|xcb] [--editor-arg ARG] [--baseline-arg ARG]
-#include "bench_stats.h"
+#include "bench/bench_stats.h"
 
 #include <cerrno>
 #include <csignal>

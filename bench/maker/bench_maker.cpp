@@ -3,6 +3,7 @@
 // ways. Runs alternate (program, baseline, program, ...) so that a change in the machine's
 // load falls on both; each figure is the median with the min-max of its runs.
 //   bench_maker [runs] [folder]
+#include "bench/bench_stats.h"
 #include "maker/generator.h"
 #include "maker/random_source.h"
 #include "problem/problem_file.h"
@@ -20,28 +21,6 @@
 using namespace morva;
 
 namespace {
-
-struct Stats {
-    double median;
-    double min;
-    double max;
-};
-
-Stats Summarize(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-int CoresAvailable() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return CPU_COUNT(&set);
-    }
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 [[noreturn]] void Die(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -78,9 +57,9 @@ void Compare(const char* what, std::int32_t steps, int runs, const QString* path
         baseline.push_back(Run(clockless, steps, path));
         ratios.push_back(program.back() / baseline.back());
     }
-    const Stats p = Summarize(program);
-    const Stats b = Summarize(baseline);
-    const Stats r = Summarize(ratios);
+    const bench::Summary p = bench::Summarise(program);
+    const bench::Summary b = bench::Summarise(baseline);
+    const bench::Summary r = bench::Summarise(ratios);
     if (path) {
         std::printf("%-10s %9d  program %7.3f s (%.3f-%.3f)  baseline %7.3f s (%.3f-%.3f)"
                     "  ratio %.2f (%.2f-%.2f)\n",
@@ -103,7 +82,7 @@ int main(int argc, char** argv) {
     const QString path = QString::fromLocal8Bit((folder + "/morva-maker-bench.csv").c_str());
 
     std::printf("cores %d, %d interleaved runs each (%d for 10^6 steps), median (min-max)\n",
-                CoresAvailable(), runs, 3 * runs);
+                bench::UsableCores(), runs, 3 * runs);
     std::printf("program: the clock-stirred source; baseline: the same passes, clockless "
                 "(goal: generation ratio <= 1.6)\n");
     // A tenth of the steps takes a tenth of the time: three times the runs steady its median.

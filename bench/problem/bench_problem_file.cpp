@@ -10,6 +10,7 @@
 // Data drawn as the maker draws it: kinds 0..5, sizes 500..5500, positions repaired to stay
 // inside the play area.
 //   bench_problem_file [disk folder, default /var/tmp] [tmpfs folder, default /dev/shm]
+#include "bench/bench_stats.h"
 #include "problem/problem_file.h"
 
 #include <QFile>
@@ -39,27 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-struct Spread {
-    double median;
-    double min;
-    double max;
-};
-
-Spread Summary(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-unsigned Cores() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::vector<StepRecord> DrawSteps(long steps, std::uint64_t seed) {
@@ -166,11 +146,11 @@ void Report(const char* what, double units, const char* unit, const std::vector<
         for (double t : times) {
             r.push_back(units / t);
         }
-        return Summary(r);
+        return bench::Summarise(r);
     };
-    const Spread p = rate(project);
-    const Spread b = rate(baseline);
-    const Spread r = Summary(ratios);
+    const bench::Summary p = rate(project);
+    const bench::Summary b = rate(baseline);
+    const bench::Summary r = bench::Summarise(ratios);
     char goalText[64];
     bool met;
     if (minRate > 0) {
@@ -264,7 +244,7 @@ int main(int argc, char** argv) {
 
     cpu_set_t all;
     ::sched_getaffinity(0, sizeof all, &all);
-    const unsigned cores = Cores();
+    const unsigned cores = static_cast<unsigned>(bench::UsableCores());
     char* buffer = static_cast<char*>(std::aligned_alloc(4096, 1 << 20));
     bool ok = true;
 

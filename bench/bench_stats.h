@@ -1,5 +1,7 @@
 #pragma once
 
+// Medians and ranges of interleaved runs, and the cores they ran on: every benchmark's figures.
+
 #include <algorithm>
 #include <cstdio>
 #include <sched.h>
@@ -27,12 +29,16 @@ inline Summary Summarise(std::vector<double> values) {
     return s;
 }
 
-// The processors this process may run on (taskset narrows them), and those online.
-inline void PrintCores() {
+// The processors this process may run on (taskset narrows them).
+inline int UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-    std::printf("cores: %d usable of %ld online\n", usable, sysconf(_SC_NPROCESSORS_ONLN));
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+// The processors usable, and those online.
+inline void PrintCores() {
+    std::printf("cores: %d usable of %ld online\n", UsableCores(), sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 inline void PrintRow(const char* label, const Summary& s, const char* unit) {
