@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Both programs on a real X display, driven with the keyboard and the mouse as a person
+would: the maker writes a problem of 7 steps, the editor opens it from its title window,
+moves back a step and saves it under another name; the two files must be the same bytes.
+
+Where the accessibility packages are installed it also reads the texts that X does not show
+(the report message, the status line); the captions come from X itself.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import display_session as ds  # noqa: E402
+from display_session import Failure  # noqa: E402
+
+STEPS = 7
+HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop"
+
+# Twips of the editor's main window: its client height, and the step buttons' frame.
+CLIENT_HEIGHT = 8430
+BACK_BUTTON = (120 + 120, 6720 + 240, 1215, 375)  # left, top, width, height in the client
+IMG_EDIT = (120, 4680, 2220, 2220)                # on the title window
+
+
+def px(twips):
+    return twips * 1.0 / 15
+
+
+def answer_file_dialog(s, dialog, path, replace=False):
+    """Types a full path into the dialog's file-name box and presses Enter until it closes
+    (the first Enter may only take the completer's suggestion)."""
+    if replace:
+        s.keys(dialog, "ctrl+a")
+    s.type_text(dialog, path)
+    for _ in range(3):
+        if s.title(dialog) is None:
+            return
+        s.keys(dialog, "Return")
+        try:
+            s.window_gone(dialog, 3)
+            return
+        except Failure:
+            continue
+    raise Failure("the file dialog did not take %s" % path)
+
+
+def wait_exit(s, proc, what, seconds=10):
+    code = s.wait_for(lambda: proc.poll() is not None, what + " to end", seconds) and proc.poll()
+    if code != 0:
+        raise Failure("%s ended with status %s" % (what, code))
+    s.procs.remove(proc)
+
+
+def check_problem_file(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise Failure("the maker wrote no file: %s" % e)
+    if not data.endswith(b"\r\n"):
+        raise Failure("the file does not end with CR LF: %r" % data[-10:])
+    lines = data[:-2].split(b"\r\n")
+    if len(lines) != STEPS + 1:
+        raise Failure("%d lines in the file, not %d: %r" % (len(lines), STEPS + 1, data))
+    if lines[0] != HEADER:
+        raise Failure("header %r" % lines[0])
+    for line in lines[1:]:
+        fields = line.split(b",")
+        if len(fields) != 5 or not all(f.isdigit() for f in fields):
+            raise Failure("data line %r" % line)
+    return data
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--maker", required=True)
+    parser.add_argument("--editor", required=True)
+    parser.add_argument("--out", default=os.getcwd())
+    args = parser.parse_args()
+
+    ds.need_programs("Xvfb", "openbox", "xdotool", "xprop")
+    a11y = ds.a11y_available()
+    if not a11y:
+        print("note: no AT-SPI here; the report text and the status line are not read")
+
+    with ds.Session("smoke", 60, a11y=a11y, build_dir=args.out) as s:
+        try:
+            run_both(s, args, a11y)
+        except BaseException:
+            s.screenshot("display_smoke_failed.png")
+            s.dump_logs()
+            raise
+
+
+def run_both(s, args, a11y):
+    reader = ds.Reader(s) if a11y else None
+    work = os.path.join(s.home, "problems")
+    os.makedirs(work)
+    problem = os.path.join(work, "problem.csv")
+    copy = os.path.join(work, "copy.csv")
+
+    # The maker: a count, Enter, a file name, Enter, the report, Enter.
+    maker = s.spawn("maker", [args.maker])
+    window = s.window_named("^MORVA Maker$", pid=maker.pid)
+    s.type_text(window, str(STEPS))
+    s.keys(window, "Return")
+    dialog = s.window_named("^MORVAセーブデータの保存$", pid=maker.pid)
+    answer_file_dialog(s, dialog, problem)
+    report = s.wait_for(lambda: [w for w in s.windows_named("^MORVA Maker$", maker.pid)
+                                 if w != window], "the report message")[0]
+    if reader:
+        app = reader.app(maker.pid)
+        reader.one(app, "label", "%d STEPのMORVA問題を作成しました。" % STEPS)
+    s.keys(report, "Return")
+    s.window_gone(report)
+    made = check_problem_file(problem)
+    s.keys(window, "alt+F4")
+    wait_exit(s, maker, "the maker")
+    print("maker: wrote %d steps" % STEPS)
+
+    # The editor: Edit on the title window, the same file, back one step, Save As.
+    editor = s.spawn("editor", [args.editor])
+    title = s.window_named("^MORVA Editor - 作業内容の選択$", pid=editor.pid)
+    s.click(title, round(px(IMG_EDIT[0] + IMG_EDIT[2] / 2)), round(px(IMG_EDIT[1] + IMG_EDIT[3] / 2)))
+    dialog = s.window_named("^MORVA セーブデータを開く$", pid=editor.pid)
+    answer_file_dialog(s, dialog, problem)
+    main_window = s.window_named("^problem\\.csv - MORVA Editor$", pid=editor.pid)
+    status = None
+    if reader:
+        app = reader.app(editor.pid)
+        frame = reader.window(app, "problem.csv - MORVA Editor")
+        status = reader.one(frame, "status bar").getChildAtIndex(0)
+        reader.expect_name(status, "label", "現在のステップ：%d / 最大ステップ：%d" % (STEPS, STEPS),
+                           "the status line after the open")
+
+    # The client area sits at the bottom of the window, below the menu bar.
+    _, _, width, height = s.geometry(main_window)
+    top = height - px(CLIENT_HEIGHT)
+    s.click(main_window, round(px(BACK_BUTTON[0] + BACK_BUTTON[2] / 2)),
+            round(top + px(BACK_BUTTON[1] + BACK_BUTTON[3] / 2)))
+    if reader:
+        reader.expect_name(status, "label",
+                           "現在のステップ：%d / 最大ステップ：%d" % (STEPS - 1, STEPS),
+                           "the status line after the previous-step button")
+
+    s.keys(main_window, "alt+f")
+    s.keys(main_window, "a")
+    dialog = s.window_named("^MORVA セーブデータの保存$", pid=editor.pid)
+    answer_file_dialog(s, dialog, copy, replace=True)
+    s.window_named("^copy\\.csv - MORVA Editor$", pid=editor.pid)
+    with open(copy, "rb") as f:
+        saved = f.read()
+    if saved != made:
+        raise Failure("Save As changed the problem:\n%r\n%r" % (made, saved))
+    print("editor: opened, stepped back and saved %d bytes unchanged" % len(saved))
+    print("screenshot: " + s.screenshot("display_smoke.png"))
+
+    # Quit from the menu; the save question is answered No.
+    s.keys(main_window, "alt+f")
+    s.keys(main_window, "x")
+    prompt = s.window_named("^MORVA Editor$", pid=editor.pid)
+    s.keys(prompt, "alt+n")
+    wait_exit(s, editor, "the editor")
+
+
+if __name__ == "__main__":
+    ds.run(main)
