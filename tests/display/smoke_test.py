@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Both programs on a real X display, driven with the keyboard and the mouse as a person
 would: the maker writes a problem of 7 steps, the editor opens it from its title window,
-moves back a step and saves it under another name; the two files must be the same bytes.
+moves back a step and saves it under another name: the two files must be the same bytes;
+then it sets that step's size in the size dialog and saves: only that step's line changes.
 
 Where the accessibility packages are installed it also reads the texts that X does not show
 (the report message, the status line); the captions come from X itself.
@@ -21,6 +22,8 @@ HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop"
 # Twips of the editor's main window: its client height, and the step buttons' frame.
 CLIENT_HEIGHT = 8430
 BACK_BUTTON = (120 + 120, 6720 + 240, 1215, 375)  # left, top, width, height in the client
+SIZE_TOOL = (1680 + 2640, 6720 + 240, 2175, 855)  # the fourth tool, in the client
+PLAY_AREA = (120, 120, 6500, 6500)
 IMG_EDIT = (120, 4680, 2220, 2220)                # on the title window
 
 
@@ -73,6 +76,10 @@ def check_problem_file(path):
     return data
 
 
+def centre(place, top=0.0):
+    return round(px(place[0] + place[2] / 2)), round(top + px(place[1] + place[3] / 2))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--maker", required=True)
@@ -123,7 +130,7 @@ def run_both(s, args, a11y):
     # The editor: Edit on the title window, the same file, back one step, Save As.
     editor = s.spawn("editor", [args.editor])
     title = s.window_named("^MORVA Editor - 作業内容の選択$", pid=editor.pid)
-    s.click(title, round(px(IMG_EDIT[0] + IMG_EDIT[2] / 2)), round(px(IMG_EDIT[1] + IMG_EDIT[3] / 2)))
+    s.click(title, *centre(IMG_EDIT))
     dialog = s.window_named("^MORVA セーブデータを開く$", pid=editor.pid)
     answer_file_dialog(s, dialog, problem)
     main_window = s.window_named("^problem\\.csv - MORVA Editor$", pid=editor.pid)
@@ -138,8 +145,7 @@ def run_both(s, args, a11y):
     # The client area sits at the bottom of the window, below the menu bar.
     _, _, width, height = s.geometry(main_window)
     top = height - px(CLIENT_HEIGHT)
-    s.click(main_window, round(px(BACK_BUTTON[0] + BACK_BUTTON[2] / 2)),
-            round(top + px(BACK_BUTTON[1] + BACK_BUTTON[3] / 2)))
+    s.click(main_window, *centre(BACK_BUTTON, top))
     if reader:
         reader.expect_name(status, "label",
                            "現在のステップ：%d / 最大ステップ：%d" % (STEPS - 1, STEPS),
@@ -155,6 +161,31 @@ def run_both(s, args, a11y):
     if saved != made:
         raise Failure("Save As changed the problem:\n%r\n%r" % (made, saved))
     print("editor: opened, stepped back and saved %d bytes unchanged" % len(saved))
+
+    # An edit of step 6 through the size dialog, then Save: only that line changes.
+    s.click(main_window, *centre(SIZE_TOOL, top))
+    s.click(main_window, *centre(PLAY_AREA, top))
+    dialog = s.window_named("^サイズを指定して変更$", pid=editor.pid)
+    s.type_text(dialog, "1000")
+    s.keys(dialog, "Tab")
+    s.type_text(dialog, "1200")
+    s.keys(dialog, "Return")
+    s.window_gone(dialog)
+    s.keys(main_window, "ctrl+s")
+    lines = made[:-2].split(b"\r\n")
+    fields = lines[STEPS - 1].split(b",")
+    lines[STEPS - 1] = b",".join([fields[0], b"1000", b"1200", fields[3], fields[4]])
+    expected = b"\r\n".join(lines) + b"\r\n"
+
+    def saved_edit():
+        with open(copy, "rb") as f:
+            return f.read() == expected
+    try:
+        s.wait_for(saved_edit, "the saved edit", 5)
+    except Failure:
+        with open(copy, "rb") as f:
+            raise Failure("after the edit and Save the file reads\n%r\nnot\n%r" % (f.read(), expected))
+    print("editor: step %d set to 1000 x 1200 and saved; only its line changed" % (STEPS - 1))
     print("screenshot: " + s.screenshot("display_smoke.png"))
 
     # Quit from the menu; the save question is answered No.
