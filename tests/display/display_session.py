@@ -277,7 +277,8 @@ class Session:
     def windows_named(self, pattern, pid=None):
         argv = ["search", "--onlyvisible"]
         if pid is not None:
-            argv += ["--pid", pid]
+            # Without --all a window matches either condition.
+            argv += ["--all", "--pid", pid]
         code, out = self.xdotool(*(argv + ["--name", pattern]))
         return [int(w) for w in out.split()] if code == 0 and out else []
 
@@ -301,11 +302,18 @@ class Session:
 
     def activate(self, window):
         """Raises the window and gives it the keyboard focus, as a click on it would."""
+        seen = []
+
         def focused():
             self.xdotool("windowactivate", window)
             code, out = self.xdotool("getwindowfocus", "-f")
+            seen.append(out)
             return code == 0 and out == str(window)
-        self.wait_for(focused, "focus on window %d" % window, 10)
+        try:
+            self.wait_for(focused, "focus", 10)
+        except Failure:
+            raise Failure("no focus on window %d %r; the focus is on %s %r" % (
+                window, self.title(window), seen[-1], self.title(seen[-1]) if seen else None))
 
     def keys(self, window, *keys):
         self.activate(window)
@@ -359,6 +367,12 @@ def run(main):
     try:
         main()
     except Failure as e:
+        # Where in the test it failed: the test scripts' own lines of the stack.
+        import traceback
+        for frame in traceback.extract_tb(e.__traceback__):
+            if not frame.filename.endswith("display_session.py"):
+                print("  at %s:%d %s" % (os.path.basename(frame.filename), frame.lineno,
+                                         frame.line), flush=True)
         print("FAIL: %s" % e, flush=True)
         sys.exit(1)
     finally:

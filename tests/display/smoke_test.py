@@ -96,6 +96,10 @@ def main():
         try:
             run_both(s, args, a11y)
         except BaseException:
+            work = os.path.join(s.home, "problems")
+            if os.path.isdir(work):
+                print("files: %r" % sorted(os.listdir(work)))
+            print("windows: %r" % [(w, s.title(w)) for w in s.windows_named(".")])
             s.screenshot("display_smoke_failed.png")
             s.dump_logs()
             raise
