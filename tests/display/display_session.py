@@ -152,7 +152,12 @@ class Session:
         # moment: the server that loses exits, and the lock file names the one that won.
         for number in range(60, 100):
             lock = "/tmp/.X%d-lock" % number
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists(lock):
+            owner = _lock_owner(lock)
+            # A lock left by a server that was killed is taken over by the next one.
+            if owner is not None and _alive(owner):
+                continue
+            if owner is None and (os.path.exists(lock) or
+                                  os.path.exists("/tmp/.X11-unix/X%d" % number)):
                 continue
             proc = self.spawn("xvfb", ["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24",
                                        "-nolisten", "tcp", "-noreset"])
