@@ -46,6 +46,18 @@ def main():
             raise
 
 
+def japanese(text):
+    return any(ord(c) >= 0x3000 for c in text or "")
+
+
+def check_described(accessibles):
+    """Controls that show only a picture, and inputs, tell what they are in Japanese."""
+    bare = ["%s %r" % (a.getRoleName(), a.name) for a in accessibles
+            if not japanese(a.name) or not japanese(a.description)]
+    if bare:
+        raise Failure("no Japanese name and description on: " + ", ".join(bare))
+
+
 def check_tools(r, tools, checked):
     """The four tools: radio buttons of one parent, exactly the one given checked."""
     names = [t.name for t in tools]
@@ -86,8 +98,11 @@ def read_editor(s, args):
     title = s.window_named("^MORVA Editor - 作業内容の選択$", pid=editor.pid)
     app = r.app(editor.pid)
     start = r.window(app, "MORVA Editor - 作業内容の選択")
-    for name in ("新規作成", "編集", "終了"):
-        r.one(start, "push button", name)
+    check_described([r.one(start, "push button", name) for name in ("新規作成", "編集", "終了")])
+    # The title picture names the program; its description carries the version.
+    picture = r.one(start, None, "MORVA Editor")
+    if not japanese(picture.description):
+        raise Failure("the title picture has no Japanese description: %r" % picture.description)
 
     # New: the caption, the status line and the shape of a new problem.
     s.click(title, round((IMG_NEW[0] + IMG_NEW[2] / 2) / 15), round((IMG_NEW[1] + IMG_NEW[3] / 2) / 15))
@@ -102,6 +117,7 @@ def read_editor(s, args):
     r.expect_name(shape, None, shape_text("正方形", 500, 500), "the shape after New")
 
     tools = wait_tools(s, r, frame, "図形変更")
+    check_described(tools + [area, shape])
     by_name = dict(zip(TOOLS, tools))
 
     # The enlarge tool, then a click in the play area: the other tools let go, the shape grows.
@@ -122,8 +138,7 @@ def read_editor(s, args):
     s.click_screen(main, area_centre)
     dialog = s.window_named("^サイズを指定して変更$", pid=editor.pid)
     box = r.window(app, "サイズを指定して変更", seconds=8)
-    r.one(box, "text", "縦幅")
-    r.one(box, "text", "横幅")
+    check_described([r.one(box, "text", "縦幅"), r.one(box, "text", "横幅")])
     # The height box holds the focus, emptied; Tab empties the width box as it enters.
     s.type_text(dialog, "1000")
     s.keys(dialog, "Tab")
@@ -139,6 +154,7 @@ def read_editor(s, args):
     dialog = s.window_named("^変更後の図形を選択$", pid=editor.pid)
     picker = r.window(app, "変更後の図形を選択", seconds=8)
     kinds = r.one(picker, "list", "変更後の図形")
+    check_described([kinds])
     items = [kinds.getChildAtIndex(i).name for i in range(kinds.childCount)]
     if "円" not in items:
         raise Failure("the kind list holds %r" % items)
