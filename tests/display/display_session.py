@@ -65,6 +65,45 @@ def _children_of(pids):
     return found
 
 
+def root_has_property(display, name):
+    """Whether the display's root window carries the property (read through Xlib itself,
+    so that no X utility package is needed)."""
+    import ctypes
+    import ctypes.util
+    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        return False
+    try:
+        atom = xlib.XInternAtom(dpy, name.encode(), 1)
+        if atom == 0:
+            return False
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = xlib.XGetWindowProperty(dpy, xlib.XDefaultRootWindow(dpy), atom, 0, 1, 0, 0,
+                                         ctypes.byref(kind), ctypes.byref(fmt),
+                                         ctypes.byref(count), ctypes.byref(after),
+                                         ctypes.byref(data))
+        if data:
+            xlib.XFree(data)
+        return status == 0 and kind.value != 0
+    finally:
+        xlib.XCloseDisplay(dpy)
+
+
 def _lock_owner(path):
     try:
         with open(path) as f:
@@ -142,8 +181,9 @@ class Session:
         self.env = env
         self._start_x()
         self.spawn("openbox", ["openbox", "--sm-disable"])
-        self.wait_for(lambda: self._x_ok(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                          "window id"), "the window manager", 20)
+        # A window manager names its check window on the root once it manages the screen.
+        self.wait_for(lambda: root_has_property(self.env["DISPLAY"], "_NET_SUPPORTING_WM_CHECK"),
+                      "the window manager", 20)
         if self.a11y:
             self._start_buses()
 
@@ -164,7 +204,7 @@ class Session:
             self.env["DISPLAY"] = ":%d" % number
             started = time.monotonic()
             while time.monotonic() - started < 15 and proc.poll() is None:
-                if _lock_owner(lock) == proc.pid and self._x_ok(["xprop", "-root", "-len", "1"], ""):
+                if _lock_owner(lock) == proc.pid and self._x_ok(["xdotool", "getdisplaygeometry"], ""):
                     self.display = number
                     return
                 time.sleep(0.05)
@@ -186,8 +226,11 @@ class Session:
         # This process is the assistive client: it reaches the buses through the same session.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"):
             os.environ[key] = self.env[key]
-        self.wait_for(lambda: self._x_ok(["xprop", "-root", "AT_SPI_BUS"], "unix:"),
-                      "the accessibility bus", 20)
+        # Asked without activation: the launcher is ours, and the bus would start another.
+        self.wait_for(lambda: self._x_ok(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.a11y.Bus"], "boolean true"), "the accessibility bus", 20)
 
     def _x_ok(self, argv, needle):
         r = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -350,6 +393,8 @@ class Session:
 
     def screenshot(self, name):
         path = os.path.join(self.build_dir, name)
+        if shutil.which("import") is None:
+            return "(none: ImageMagick's import is not installed)"
         subprocess.run(["import", "-window", "root", path], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
         return path
@@ -390,7 +435,7 @@ def a11y_available():
     import importlib.util
     if importlib.util.find_spec("pyatspi") is None:
         return False
-    if shutil.which("dbus-daemon") is None:
+    if shutil.which("dbus-daemon") is None or shutil.which("dbus-send") is None:
         return False
     for folder in ("/usr/libexec", "/usr/lib/at-spi2-core"):
         if os.access(os.path.join(folder, "at-spi-bus-launcher"), os.X_OK):

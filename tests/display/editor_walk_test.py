@@ -130,7 +130,7 @@ def main():
     parser.add_argument("--out", default=os.getcwd())
     args = parser.parse_args()
 
-    ds.need_programs("Xvfb", "openbox", "xdotool", "xprop")
+    ds.need_programs("Xvfb", "openbox", "xdotool")
     if not ds.a11y_available():
         ds.skip("python3-pyatspi, at-spi2-core or dbus-daemon is not installed")
 

@@ -87,7 +87,7 @@ def main():
     parser.add_argument("--out", default=os.getcwd())
     args = parser.parse_args()
 
-    ds.need_programs("Xvfb", "openbox", "xdotool", "xprop")
+    ds.need_programs("Xvfb", "openbox", "xdotool")
     a11y = ds.a11y_available()
     if not a11y:
         print("note: no AT-SPI here; the report text and the status line are not read")
