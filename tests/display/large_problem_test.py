@@ -49,9 +49,7 @@ def run(s, args):
     s.keys(window, "Return")
     dialog = s.window_named("^MORVAセーブデータの保存$", pid=maker.pid, seconds=30)
     answer_file_dialog(s, dialog, path)
-    report = r.one(r.app(maker.pid), "label", "%d STEPのMORVA問題を作成しました。" % STEPS,
-                   seconds=30)
-    del report
+    r.one(r.app(maker.pid), "label", "%d STEPのMORVA問題を作成しました。" % STEPS, seconds=30)
     box = s.wait_for(lambda: [w for w in s.windows_named("^MORVA Maker$", maker.pid)
                               if w != window], "the report message")[0]
     s.keys(box, "Return")

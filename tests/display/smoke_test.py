@@ -147,7 +147,7 @@ def run_both(s, args, a11y):
                            "the status line after the open")
 
     # The client area sits at the bottom of the window, below the menu bar.
-    _, _, width, height = s.geometry(main_window)
+    height = s.geometry(main_window)[3]
     top = height - px(CLIENT_HEIGHT)
     s.click(main_window, *centre(BACK_BUTTON, top))
     if reader:
