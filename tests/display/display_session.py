@@ -219,9 +219,8 @@ class Session:
         if not address:
             raise Failure("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # Qt bridges to AT-SPI only when a screen reader asks, unless told to always.
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.env["QT_ACCESSIBILITY"] = "1"
-        self.env["NO_AT_BRIDGE"] = "0"
         self.spawn("a11y-bus", [find_libexec("at-spi-bus-launcher"), "--launch-immediately"])
         # This process is the assistive client: it reaches the buses through the same session.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"):
