@@ -4,6 +4,7 @@
 #include "editor/artwork.h"
 #include "editor/module1.h"
 #include "editor/svg_picture.h"
+#include "platform/accessible_role.h"
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
 #include "platform/twips.h"
@@ -46,6 +47,8 @@ QString VersionText() {
 
 FrmTitle::FrmTitle(Module1& module) : module_(module) {
     setObjectName(QStringLiteral("frmTitle"));
+    // A top-level window, not a filler, to assistive technology.
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("MORVA Editor - 作業内容の選択"));
     setWindowFlags(Qt::Window | kFixedBorder);
     setFixedSize(kClientOnScreen.Pixels().size());

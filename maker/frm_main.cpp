@@ -47,6 +47,7 @@ frmMain::frmMain(RandomSource& random, Dialogs& dialogs, QWidget* parent)
 
     txtStep = new QLineEdit(Frame2);
     txtStep->setObjectName(QStringLiteral("txtStep"));
+    txtStep->setAccessibleDescription(QStringLiteral("作成する問題のステップ数"));
     txtStep->setGeometry(kTxtStep.Pixels());
 
     lblStep = new QLabel(QStringLiteral("STEP"), Frame2);

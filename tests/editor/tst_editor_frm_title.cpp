@@ -3,6 +3,7 @@
 #include "problem/problem_file.h"
 #include "tests/editor/editor_fixture.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -63,6 +64,9 @@ private slots:
         QCOMPARE(e->frmTitle.size(), QSize(460, 652));
         QCOMPARE(e->frmTitle.geometry().topLeft(), QPoint(41, 54));
         QCOMPARE(e->frmTitle.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&e->frmTitle)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find("imgNew"))->text(QAccessible::Name),
+                 u"新規作成"_s);
         QVERIFY(!(e->frmTitle.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(e->frmTitle.windowFlags() & Qt::WindowMaximizeButtonHint));
     }
