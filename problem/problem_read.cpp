@@ -124,7 +124,8 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 // The leading digits of the eight bytes at p: how many (0 to 8) and, when fewer than eight,
 // their value. Eight bytes at a time, without a branch per digit: field lengths vary from
 // line to line, and a loop per digit mispredicts on every line.
-[[gnu::always_inline]] inline unsigned LeadingDigits(const char* p, std::uint32_t& value) {
+[[gnu::always_inline, maybe_unused]] inline unsigned LeadingDigits(const char* p,
+                                                                   std::uint32_t& value) {
     std::uint64_t bytes;
     std::memcpy(&bytes, p, 8);
     const std::uint64_t t = bytes ^ 0x3030303030303030u; // digits become 0..9
@@ -216,11 +217,15 @@ inline std::uint32_t ByteMask(__m128i v) {
     const auto a2 = static_cast<unsigned>(std::countr_zero(c2));
     const auto a3 = static_cast<unsigned>(std::countr_zero(c3));
     std::int32_t f[5] = {};
-    const bool ok = ShortField(p, a0, f[0]) & ShortField(p + a0 + 1, a1 - a0 - 1, f[1]) &
-                    ShortField(p + a1 + 1, a2 - a1 - 1, f[2]) &
-                    ShortField(p + a2 + 1, a3 - a2 - 1, f[3]) &
-                    ShortField(p + a3 + 1, lineEnd - a3 - 1, f[4]);
-    if (!ok) {
+    // All five are parsed, with no branch between them: & rather than &&.
+    const auto parsed = [&](const char* at, unsigned length, std::int32_t& value) {
+        return static_cast<unsigned>(ShortField(at, length, value));
+    };
+    const unsigned ok = parsed(p, a0, f[0]) & parsed(p + a0 + 1, a1 - a0 - 1, f[1]) &
+                        parsed(p + a1 + 1, a2 - a1 - 1, f[2]) &
+                        parsed(p + a2 + 1, a3 - a2 - 1, f[3]) &
+                        parsed(p + a3 + 1, lineEnd - a3 - 1, f[4]);
+    if (ok == 0) {
         return nullptr;
     }
     out = StepRecord{f[0], f[1], f[2], f[4], f[3]};
