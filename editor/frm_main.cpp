@@ -98,7 +98,6 @@ constexpr MenuRow kMenu[] = {
     {2, "mnuAbout", u"バージョン情報(&A)...", nullptr},
 };
 
-
 QString Text(const char16_t* literal) {
     return QString::fromUtf16(literal);
 }
