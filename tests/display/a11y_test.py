@@ -5,20 +5,14 @@ radio buttons, the shape's name as it changes, the size boxes and the kind list,
 maker's window, box and button. The programs are driven with real clicks and keys.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display_session as ds  # noqa: E402
-from display_session import Failure  # noqa: E402
+from display_session import IMG_NEW, Failure, status_text  # noqa: E402
 
 TOOLS = ["図形変更", "拡大", "縮小", "サイズを指定して変更"]
-IMG_NEW = (120, 2280, 2220, 2220)  # twips on the title window
-
-
-def status_text(n, count):
-    return "現在のステップ：%d / 最大ステップ：%d" % (n, count)
 
 
 def shape_text(kind, height, width, left=120, top=240):
@@ -26,24 +20,11 @@ def shape_text(kind, height, width, left=120, top=240):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--maker", required=True)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--out", default=os.getcwd())
-    args = parser.parse_args()
+    def body(s, args):
+        read_editor(s, args)
+        read_maker(s, args)
 
-    ds.need_programs("Xvfb", "openbox", "xdotool")
-    if not ds.a11y_available():
-        ds.skip("python3-pyatspi, at-spi2-core or dbus-daemon is not installed")
-
-    with ds.Session("a11y", 60, a11y=True, build_dir=args.out) as s:
-        try:
-            read_editor(s, args)
-            read_maker(s, args)
-        except BaseException:
-            s.screenshot("display_a11y_failed.png")
-            s.dump_logs()
-            raise
+    ds.run_in_session("a11y", 60, body)
 
 
 def japanese(text):

@@ -442,6 +442,69 @@ def a11y_available():
     return False
 
 
+# What every test drives: the problem file's header (no line end), the title window's Edit
+# and New pictures in twips, and the status line.
+HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop"
+IMG_NEW = (120, 2280, 2220, 2220)
+IMG_EDIT = (120, 4680, 2220, 2220)
+
+
+def px(twips):
+    return twips * 1.0 / 15
+
+
+def centre(place, top=0.0):
+    """The centre of a (left, top, width, height) place in twips, in pixels of its window."""
+    return round(px(place[0] + place[2] / 2)), round(top + px(place[1] + place[3] / 2))
+
+
+def status_text(n, count):
+    return "現在のステップ：%d / 最大ステップ：%d" % (n, count)
+
+
+def answer_file_dialog(s, dialog, path):
+    """Types a full path over whatever the file-name box holds and presses Enter until the
+    dialog closes (the first Enter may only take the completer's suggestion)."""
+    s.keys(dialog, "ctrl+a")
+    s.type_text(dialog, path)
+    for _ in range(3):
+        if s.title(dialog) is None:
+            return
+        s.keys(dialog, "Return")
+        try:
+            s.window_gone(dialog, 3)
+            return
+        except Failure:
+            continue
+    raise Failure("the file dialog did not take %s" % path)
+
+
+def parse_arguments():
+    """The programs under test and the folder for screenshots, as CMake passes them."""
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--maker", required=True)
+    parser.add_argument("--editor", required=True)
+    parser.add_argument("--out", default=os.getcwd())
+    return parser.parse_args()
+
+
+def run_in_session(name, seconds, body):
+    """A test that reads over AT-SPI: skips where it cannot, runs body(session, arguments) in
+    a session of its own, and leaves a screenshot and the logs when it fails."""
+    args = parse_arguments()
+    need_programs("Xvfb", "openbox", "xdotool")
+    if not a11y_available():
+        skip("python3-pyatspi, at-spi2-core or dbus-daemon is not installed")
+    with Session(name, seconds, a11y=True, build_dir=args.out) as s:
+        try:
+            body(s, args)
+        except BaseException:
+            s.screenshot("display_%s_failed.png" % name)
+            s.dump_logs()
+            raise
+
+
 class Reader:
     """Reads what an assistive client sees of one program, polling until it shows."""
 

@@ -7,33 +7,22 @@ edits make. Keys and clicks go through xdotool; where a control is on the screen
 over AT-SPI, as a person would look for it.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display_session as ds  # noqa: E402
-from display_session import Failure  # noqa: E402
+from display_session import (  # noqa: E402
+    HEADER, IMG_EDIT, IMG_NEW, Failure, answer_file_dialog, centre, status_text)
 
-HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop"
-IMG_NEW = (120, 2280, 2220, 2220)   # twips on the title window
-IMG_EDIT = (120, 4680, 2220, 2220)
 # Where the drag ends, in pixels from the play area's corner: 3000 twips on both axes, so
 # a 675-twip shape's corner lands on 2662.5, which a save rounds to 2662 (half to even).
 DRAG_TO = (200, 200)
 
 
-def centre(place):
-    return round((place[0] + place[2] / 2) / 15), round((place[1] + place[3] / 2) / 15)
-
-
 def problem_bytes(*rows):
     lines = [HEADER] + [",".join(str(v) for v in row).encode("ascii") for row in rows]
     return b"\r\n".join(lines) + b"\r\n"
-
-
-def status_text(n, count):
-    return "現在のステップ：%d / 最大ステップ：%d" % (n, count)
 
 
 def shape_text(kind, height, width, left, top):
@@ -90,21 +79,6 @@ class Editor:
         self.s.window_gone(prompt)
 
 
-def answer_file_dialog(s, dialog, path):
-    s.keys(dialog, "ctrl+a")
-    s.type_text(dialog, path)
-    for _ in range(3):
-        if s.title(dialog) is None:
-            return
-        s.keys(dialog, "Return")
-        try:
-            s.window_gone(dialog, 3)
-            return
-        except Failure:
-            continue
-    raise Failure("the file dialog did not take %s" % path)
-
-
 def expect_file(s, path, expected, what):
     def same():
         try:
@@ -124,23 +98,7 @@ def expect_file(s, path, expected, what):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--maker", required=True)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--out", default=os.getcwd())
-    args = parser.parse_args()
-
-    ds.need_programs("Xvfb", "openbox", "xdotool")
-    if not ds.a11y_available():
-        ds.skip("python3-pyatspi, at-spi2-core or dbus-daemon is not installed")
-
-    with ds.Session("walk", 60, a11y=True, build_dir=args.out) as s:
-        try:
-            walk(s, args)
-        except BaseException:
-            s.screenshot("display_editor_failed.png")
-            s.dump_logs()
-            raise
+    ds.run_in_session("editor", 60, walk)
 
 
 def walk(s, args):

@@ -4,37 +4,20 @@ it, the editor opens it from its title window, stands on its last step, and goes
 first from the menu. Keys and clicks through xdotool, texts read over AT-SPI.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display_session as ds  # noqa: E402
-from display_session import Failure  # noqa: E402
-from editor_walk_test import IMG_EDIT, Editor, answer_file_dialog, centre, status_text  # noqa: E402
+from display_session import IMG_EDIT, Failure, answer_file_dialog, centre, status_text  # noqa: E402
+from editor_walk_test import Editor  # noqa: E402
 
 STEPS = 1000000
-HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop\r\n"
+HEADER = ds.HEADER + b"\r\n"
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--maker", required=True)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--out", default=os.getcwd())
-    args = parser.parse_args()
-
-    ds.need_programs("Xvfb", "openbox", "xdotool")
-    if not ds.a11y_available():
-        ds.skip("python3-pyatspi, at-spi2-core or dbus-daemon is not installed")
-
-    with ds.Session("large", 70, a11y=True, build_dir=args.out) as s:
-        try:
-            run(s, args)
-        except BaseException:
-            s.screenshot("display_large_failed.png")
-            s.dump_logs()
-            raise
+    ds.run_in_session("large", 70, run)
 
 
 def run(s, args):

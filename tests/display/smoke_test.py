@@ -8,45 +8,21 @@ Where the accessibility packages are installed it also reads the texts that X do
 (the report message, the status line); the captions come from X itself.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import display_session as ds  # noqa: E402
-from display_session import Failure  # noqa: E402
+from display_session import (  # noqa: E402
+    HEADER, IMG_EDIT, Failure, answer_file_dialog, centre, px)
 
 STEPS = 7
-HEADER = b"Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop"
 
 # Twips of the editor's main window: its client height, and the step buttons' frame.
 CLIENT_HEIGHT = 8430
 BACK_BUTTON = (120 + 120, 6720 + 240, 1215, 375)  # left, top, width, height in the client
 SIZE_TOOL = (1680 + 2640, 6720 + 240, 2175, 855)  # the fourth tool, in the client
 PLAY_AREA = (120, 120, 6500, 6500)
-IMG_EDIT = (120, 4680, 2220, 2220)                # on the title window
-
-
-def px(twips):
-    return twips * 1.0 / 15
-
-
-def answer_file_dialog(s, dialog, path, replace=False):
-    """Types a full path into the dialog's file-name box and presses Enter until it closes
-    (the first Enter may only take the completer's suggestion)."""
-    if replace:
-        s.keys(dialog, "ctrl+a")
-    s.type_text(dialog, path)
-    for _ in range(3):
-        if s.title(dialog) is None:
-            return
-        s.keys(dialog, "Return")
-        try:
-            s.window_gone(dialog, 3)
-            return
-        except Failure:
-            continue
-    raise Failure("the file dialog did not take %s" % path)
 
 
 def wait_exit(s, proc, what, seconds=10):
@@ -76,16 +52,8 @@ def check_problem_file(path):
     return data
 
 
-def centre(place, top=0.0):
-    return round(px(place[0] + place[2] / 2)), round(top + px(place[1] + place[3] / 2))
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--maker", required=True)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--out", default=os.getcwd())
-    args = parser.parse_args()
+    args = ds.parse_arguments()
 
     ds.need_programs("Xvfb", "openbox", "xdotool")
     a11y = ds.a11y_available()
@@ -158,7 +126,7 @@ def run_both(s, args, a11y):
     s.keys(main_window, "alt+f")
     s.keys(main_window, "a")
     dialog = s.window_named("^MORVA セーブデータの保存$", pid=editor.pid)
-    answer_file_dialog(s, dialog, copy, replace=True)
+    answer_file_dialog(s, dialog, copy)
     s.window_named("^copy\\.csv - MORVA Editor$", pid=editor.pid)
     with open(copy, "rb") as f:
         saved = f.read()
