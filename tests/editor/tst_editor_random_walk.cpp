@@ -55,16 +55,6 @@ PlainLiveShape Preset(float size) {
     return shape;
 }
 
-PlainLiveShape Loaded(const StepRecord& r) {
-    PlainLiveShape shape;
-    shape.SetShape(static_cast<std::int16_t>(r.Kind));
-    shape.SetHeight(static_cast<float>(r.Height));
-    shape.SetWidth(static_cast<float>(r.Width));
-    shape.SetTop(static_cast<float>(r.Top));
-    shape.SetLeft(static_cast<float>(r.Left));
-    return shape;
-}
-
 // What a move to target does to a state: the step left is committed, the target loaded.
 EditorState MovedTo(EditorState s, std::int32_t target) {
     s.records[static_cast<std::size_t>(s.current - 1)] = StepStore::RecordOf(s.live);
@@ -472,7 +462,7 @@ private:
     // Nothing but the files the walk made: no temporary file left beside a target.
     void CheckNoStrayFiles() {
         for (const QString& folder : {dir_, Path(u"sub"_s)}) {
-            for (const QString& entry : EntriesOf(folder)) {
+            for (const QString& entry : Entries(folder)) {
                 const QString name = QDir(dir_).relativeFilePath(folder + u"/"_s + entry);
                 Expect(known_.count(name) == 1 || folders_.count(Path(name)) == 1,
                        u"a stray file beside the targets: "_s + name);

@@ -299,9 +299,9 @@ private slots:
             QVERIFY(QDir().mkdir(target));
             QVERIFY(WriteBytes(target + u"/inside.csv"_s, "inside"));
         }
-        const QStringList entries = EntriesOf(disk);
-        const QStringList targetEntries = EntriesOf(target);
-        const QStringList homeEntries = EntriesOf(home);
+        const QStringList entries = Entries(disk);
+        const QStringList targetEntries = Entries(target);
+        const QStringList homeEntries = Entries(home);
 
         const EditorState before = EditorState::Of(Doc());
         EditorState committed = before;
@@ -327,7 +327,7 @@ private slots:
             }
             QVERIFY(QFileInfo(named).isSymLink());
             QCOMPARE(QFileInfo(named).symLinkTarget(), target);
-            QCOMPARE(EntriesOf(home), homeEntries);
+            QCOMPARE(Entries(home), homeEntries);
         }
         // The disk: the old file whole, nothing new beside it, no copy left anywhere.
         switch (fault) {
@@ -336,14 +336,14 @@ private slots:
             break;
         case Fault::FolderAsTarget:
             QVERIFY(QFileInfo(target).isDir());
-            QCOMPARE(EntriesOf(target), targetEntries);
+            QCOMPARE(Entries(target), targetEntries);
             QCOMPARE(FileBytes(target + u"/inside.csv"_s), QByteArray("inside"));
             break;
         default:
             QCOMPARE(FileBytes(target), oldBytes);
             break;
         }
-        QCOMPARE(EntriesOf(disk), entries);
+        QCOMPARE(Entries(disk), entries);
         QCOMPARE(FileBytes(disk + u"/neighbour.csv"_s), QByteArray("not ours"));
         if (saveAs) {
             QCOMPARE(FileBytes(current), currentBytes);

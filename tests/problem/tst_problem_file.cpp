@@ -4,6 +4,7 @@
 #include "support/file_bytes.h"
 #include "support/reference_parse.h"
 #include "support/reference_read.h"
+#include "support/scratch_mount.h"
 
 #include <QDir>
 #include <QProcess>
@@ -36,32 +37,6 @@ std::vector<StepRecord> ManySteps(int n) {
     }
     return records;
 }
-
-bool Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A small file system mounted for one test; needs root, so the test skips without it.
-class SmallMount {
-public:
-    explicit SmallMount(const QString& where, const QString& size) : where_(where) {
-        mounted_ = Run(QStringLiteral("mount"),
-                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                        QStringLiteral("size=") + size, QStringLiteral("tmpfs"), where});
-    }
-    ~SmallMount() {
-        if (mounted_) {
-            Run(QStringLiteral("umount"), {where_});
-        }
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QString where_;
-    bool mounted_ = false;
-};
 
 const QByteArray kHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
 const QByteArray kPrevious = kHeader + "\r\n3,1000,1000,200,300\r\n";
@@ -467,7 +442,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/p.csv");
         std::vector<StepRecord> records = ManySteps(50'000); // about a megabyte
-        std::unique_ptr<SmallMount> mount;
+        std::unique_ptr<ScratchMount> mount;
         QStringList before;
 
         if (fault == QStringLiteral("missing-folder")) {
@@ -485,7 +460,7 @@ private slots:
             return;
         }
         if (fault == QStringLiteral("disk-full")) {
-            mount = std::make_unique<SmallMount>(folder, QStringLiteral("256k"));
+            mount = std::make_unique<ScratchMount>(folder, QStringLiteral("size=256k"));
             if (!mount->mounted()) {
                 QSKIP("mounting a small tmpfs needs root");
             }
@@ -508,11 +483,11 @@ private slots:
             // A file mounted over the target cannot be replaced by rename.
             const QString source = here.filePath(QStringLiteral("over.csv"));
             QVERIFY(WriteBytes(source, kPrevious));
-            if (!Run(QStringLiteral("mount"), {QStringLiteral("--bind"), source, path})) {
+            if (!RunProgram(QStringLiteral("mount"), {QStringLiteral("--bind"), source, path})) {
                 QSKIP("a bind mount needs root");
             }
             written = WriteStepRecords(path, records);
-            Run(QStringLiteral("umount"), {path});
+            RunProgram(QStringLiteral("umount"), {path});
         }
         QVERIFY(!written);
         QCOMPARE(FileBytes(path), kPrevious);

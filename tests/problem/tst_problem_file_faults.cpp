@@ -3,6 +3,7 @@
 // exhaust a reader that held them.
 #include "problem/problem_file.h"
 #include "support/file_bytes.h"
+#include "support/scratch_mount.h"
 
 #include <QDir>
 #include <QProcess>
@@ -48,33 +49,6 @@ std::vector<StepRecord> ManySteps(int n) {
     }
     return records;
 }
-
-bool Run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-class Mount {
-public:
-    Mount(const QString& where, const QString& options) : where_(where) {
-        mounted_ = Run(QStringLiteral("mount"),
-                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                        options, QStringLiteral("tmpfs"), where});
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    ~Mount() {
-        if (mounted_) {
-            Run(QStringLiteral("umount"), {where_});
-        }
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QString where_;
-    bool mounted_ = false;
-};
 
 // Root may make files in any folder; to meet a folder it cannot write, a test acts as
 // nobody for a while (the effective ids only, so that it can come back).
@@ -262,15 +236,15 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/p.csv");
         const bool root = ::geteuid() == 0;
-        std::unique_ptr<Mount> mount;
+        std::unique_ptr<ScratchMount> mount;
         if (setup == QStringLiteral("no-inodes")) {
             // The folder's own inode and the file's: nothing else can be made there.
-            mount = std::make_unique<Mount>(folder, QStringLiteral("size=8m,nr_inodes=2"));
+            mount = std::make_unique<ScratchMount>(folder, QStringLiteral("size=8m,nr_inodes=2"));
             if (!mount->mounted()) {
                 QSKIP("mounting a tmpfs needs root");
             }
         } else if (fault == QStringLiteral("disk-full")) {
-            mount = std::make_unique<Mount>(folder, QStringLiteral("size=256k"));
+            mount = std::make_unique<ScratchMount>(folder, QStringLiteral("size=256k"));
             if (!mount->mounted()) {
                 QSKIP("mounting a tmpfs needs root");
             }

@@ -78,23 +78,18 @@ inline QString CaptionFor(const QString& path) {
                           : QFileInfo(path).fileName() + suffix;
 }
 
-// The record a load of this record gives back exactly: the live shape equals it.
-inline bool ShowsRecord(const LiveShape& live, const StepRecord& record) {
-    PlainLiveShape loaded;
-    loaded.SetShape(static_cast<std::int16_t>(record.Kind));
-    loaded.SetHeight(static_cast<float>(record.Height));
-    loaded.SetWidth(static_cast<float>(record.Width));
-    loaded.SetTop(static_cast<float>(record.Top));
-    loaded.SetLeft(static_cast<float>(record.Left));
-    return SameValues(live, loaded);
+// The live shape a load of record gives, through the store's own load.
+inline PlainLiveShape Loaded(const StepRecord& record) {
+    StepStore store;
+    store.ReplaceSteps({record});
+    PlainLiveShape shape;
+    store.LoadStepIntoLiveShape(shape);
+    return shape;
 }
 
-// Every name in a folder, hidden ones included: a temporary file left behind shows here.
-inline QStringList EntriesOf(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
+// Whether the live shape shows record exactly, as a load leaves it.
+inline bool ShowsRecord(const LiveShape& live, const StepRecord& record) {
+    return SameValues(live, Loaded(record));
 }
 
 } // namespace morva

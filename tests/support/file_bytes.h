@@ -22,8 +22,8 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // Every name in a folder, hidden ones too: a temporary file left behind shows here.
 inline QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace morva
