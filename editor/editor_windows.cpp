@@ -16,6 +16,8 @@ void SetUpEditorApplication(QApplication& app) {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallJapaneseTranslations(app);
     QApplication::setWindowIcon(ApplicationIcon());
+    // Drawn while the windows are made, not in the title window's first frame.
+    DrawStartPicturesAhead();
 }
 
 EditorWindows::EditorWindows(Module1& document, KeyValues& keys, Launcher& launcher)

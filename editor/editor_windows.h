@@ -16,7 +16,8 @@ class Launcher;
 class Module1;
 
 // The application-wide settings of the editor: its name, version, desktop file, Qt's own
-// Japanese texts, the window icon, and an end through UnloadAllForms only.
+// Japanese texts, the window icon, an end through UnloadAllForms only, and the title
+// window's pictures drawn ahead.
 void SetUpEditorApplication(QApplication& app);
 
 // The editor's windows, made hidden in their order as the title window loads, and wired to

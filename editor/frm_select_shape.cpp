@@ -1,6 +1,5 @@
 #include "editor/frm_select_shape.h"
 
-#include "editor/fit_label.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -53,7 +52,7 @@ FrmSelectShape::FrmSelectShape(QWidget* parent)
     Label1 = new QLabel(QStringLiteral("どの図形に変更するか選択してください。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(kLabel1.TopLeft());
-    FitLabel(Label1, width() - 2 * Label1->x());
+    FitOnShow(Label1);
 
     cmdClose->setFocus();
     Form_Load();

@@ -1,6 +1,5 @@
 #include "editor/frm_size.h"
 
-#include "editor/fit_label.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
@@ -86,7 +85,7 @@ FrmSize::FrmSize(Dialogs& dialogs, QWidget* parent)
     Label2->setBuddy(txtHeight);
     Label3->setBuddy(txtWidth);
 
-    FitLabel(Label1, width() - 2 * Label1->x());
+    FitOnShow(Label1);
     txtHeight->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "platform/font_config_ahead.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
@@ -8,6 +9,7 @@
 #include <QSessionManager>
 
 int main(int argc, char* argv[]) {
+    morva::FontConfigAhead fonts;
     QApplication app(argc, argv);
     morva::SetUpEditorApplication(app);
 
@@ -18,6 +20,7 @@ int main(int argc, char* argv[]) {
                      [&module](QSessionManager&) { module.EndSession(); });
     morva::SystemKeyValues keys;
     morva::SystemLauncher launcher;
+    fonts.Wait();
     morva::EditorWindows windows(module, keys, launcher);
 
     // One optional argument: a problem file to open at start.

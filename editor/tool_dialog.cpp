@@ -1,5 +1,6 @@
 #include "editor/tool_dialog.h"
 
+#include "editor/fit_label.h"
 #include "platform/fixed_window.h"
 #include "platform/twips.h"
 
@@ -14,6 +15,17 @@ ToolDialog::ToolDialog(const QString& title, int clientWidthTwips, int clientHei
     setWindowFlags(Qt::Dialog | kFixedBorder);
     setModal(true);
     setFixedSize(TwipsToPixels(clientWidthTwips), TwipsToPixels(clientHeightTwips));
+}
+
+void ToolDialog::FitOnShow(QLabel* label) {
+    fitted_ = label;
+}
+
+void ToolDialog::showEvent(QShowEvent* event) {
+    if (fitted_ != nullptr) {
+        FitLabel(fitted_, width() - 2 * fitted_->x());
+    }
+    QDialog::showEvent(event);
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent* event) {

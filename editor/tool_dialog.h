@@ -3,6 +3,8 @@
 #include <QDialog>
 
 class QKeyEvent;
+class QLabel;
+class QShowEvent;
 
 namespace morva {
 
@@ -16,7 +18,16 @@ public:
     ToolDialog(const QString& title, int clientWidthTwips, int clientHeightTwips, QWidget* parent);
 
 protected:
+    // The label that explains the dialog: sized to its text, inside the dialog, each time
+    // the dialog is shown. Measuring waits for the showing, so the editor's start does not
+    // lay out texts that may never be seen.
+    void FitOnShow(QLabel* label);
+
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* fitted_ = nullptr;
 };
 
 } // namespace morva
