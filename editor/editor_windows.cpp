@@ -5,6 +5,7 @@
 #include "platform/translations.h"
 
 #include <QApplication>
+#include <QStyle>
 
 namespace morva {
 
@@ -18,6 +19,11 @@ void SetUpEditorApplication(QApplication& app) {
     QApplication::setWindowIcon(ApplicationIcon());
     // Drawn while the windows are made, not in the title window's first frame.
     DrawStartPicturesAhead();
+}
+
+void PrepareStyleWithoutFonts() {
+    // A menu bar makes its overflow button with this icon; finding it starts the icon theme.
+    QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
 }
 
 EditorWindows::EditorWindows(Module1& document, KeyValues& keys, Launcher& launcher)

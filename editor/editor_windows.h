@@ -20,6 +20,10 @@ class Module1;
 // window's pictures drawn ahead.
 void SetUpEditorApplication(QApplication& app);
 
+// The style, and the icon theme that menu bars ask for as they are made. Nothing here needs
+// a font, so it can run while the font configuration is still being read.
+void PrepareStyleWithoutFonts();
+
 // The editor's windows, made hidden in their order as the title window loads, and wired to
 // the document. main and the tests both build the editor through this one class.
 class EditorWindows {

@@ -8,6 +8,7 @@
 #include "platform/accessible_role.h"
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
+#include "platform/kept_frame_group_box.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
 
@@ -114,7 +115,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     client->setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
     setCentralWidget(client);
 
-    Frame1 = new QGroupBox(Text(u"プレイエリア"), client);
+    Frame1 = new KeptFrameGroupBox(Text(u"プレイエリア"), client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(kFrame1.Pixels());
     Frame1->setMouseTracking(true);
@@ -124,7 +125,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame1->setAccessibleDescription(Text(u"現在のステップの図形"));
     shpMain = new ShapeWidget(Frame1);
 
-    Frame2 = new QGroupBox(Text(u"ステップ"), client);
+    Frame2 = new KeptFrameGroupBox(Text(u"ステップ"), client);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(kFrame2.Pixels());
     cmdBackStep = new QPushButton(Text(u"前のステップ"), Frame2);
@@ -138,7 +139,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     connect(cmdNextStep, &QPushButton::clicked, this,
             [this] { gate_.Run([this] { module_.Next(); }); });
 
-    Frame3 = new QGroupBox(Text(u"クリック時の動作"), client);
+    Frame3 = new KeptFrameGroupBox(Text(u"クリック時の動作"), client);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(kFrame3.Pixels());
     // The control array optControl: every button is named "optControl" and carries its
@@ -176,13 +177,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
 
     BuildMenus();
 
-    const int menuHeight = menuBar()->sizeHint().height();
-    const QRect clientOnScreen =
-        TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth, kClientHeight);
-    setFixedSize(clientOnScreen.width(), clientOnScreen.height() + menuHeight);
-    // The client area below the menu bar lands at its place on the screen.
-    setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight, clientOnScreen.width(),
-                clientOnScreen.height() + menuHeight);
+    // Placed when first shown: the menu bar's height is known only once its texts are laid
+    // out, and the editor's start need not lay them out for a window it does not show yet.
 
     setAcceptDrops(true);
 
@@ -334,6 +330,20 @@ void FrmMain::optControl_Click(int index) {
 void FrmMain::UpdatePlayAreaCursor(int index) {
     // The hot spot is the picture's centre: the point the tool acts on.
     Frame1->setCursor(ToolCursor(index, devicePixelRatioF()));
+}
+
+void FrmMain::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        const int menuHeight = menuBar()->sizeHint().height();
+        const QRect clientOnScreen =
+            TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth, kClientHeight);
+        setFixedSize(clientOnScreen.width(), clientOnScreen.height() + menuHeight);
+        // The client area below the menu bar lands at its place on the screen.
+        setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight,
+                    clientOnScreen.width(), clientOnScreen.height() + menuHeight);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void FrmMain::showEvent(QShowEvent* event) {

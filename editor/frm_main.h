@@ -52,6 +52,8 @@ public:
     void Frame1_MouseMove(float x, float y);
     void optControl_Click(int index);
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +80,7 @@ private:
     QLabel* statusText_ = nullptr;
     bool dragMode_ = false;
     bool cursorFollowsScreen_ = false;
+    bool placed_ = false;
     CommandGate gate_;
 };
 

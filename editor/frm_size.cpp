@@ -40,7 +40,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, TwipsP
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->move(place.TopLeft());
-    label->adjustSize();
     return label;
 }
 
@@ -84,6 +83,8 @@ FrmSize::FrmSize(Dialogs& dialogs, QWidget* parent)
     Label3 = MakeLabel(this, "Label3", QStringLiteral("横幅："), kLabel3);
     Label2->setBuddy(txtHeight);
     Label3->setBuddy(txtWidth);
+    SizeOnShow(Label2);
+    SizeOnShow(Label3);
 
     FitOnShow(Label1);
     txtHeight->setFocus();

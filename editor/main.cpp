@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     morva::FontConfigAhead fonts;
     QApplication app(argc, argv);
     morva::SetUpEditorApplication(app);
+    morva::PrepareStyleWithoutFonts();
 
     morva::QtDialogs dialogs(morva::kApplicationTitle);
     morva::Module1 module(dialogs);

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace morva {
 
@@ -17,11 +18,18 @@ ToolDialog::ToolDialog(const QString& title, int clientWidthTwips, int clientHei
     setFixedSize(TwipsToPixels(clientWidthTwips), TwipsToPixels(clientHeightTwips));
 }
 
+void ToolDialog::SizeOnShow(QLabel* label) {
+    sized_.append(label);
+}
+
 void ToolDialog::FitOnShow(QLabel* label) {
     fitted_ = label;
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {
+    for (QLabel* label : sized_) {
+        label->adjustSize();
+    }
     if (fitted_ != nullptr) {
         FitLabel(fitted_, width() - 2 * fitted_->x());
     }

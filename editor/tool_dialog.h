@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QKeyEvent;
 class QLabel;
@@ -18,15 +19,17 @@ public:
     ToolDialog(const QString& title, int clientWidthTwips, int clientHeightTwips, QWidget* parent);
 
 protected:
-    // The label that explains the dialog: sized to its text, inside the dialog, each time
-    // the dialog is shown. Measuring waits for the showing, so the editor's start does not
-    // lay out texts that may never be seen.
+    // Labels sized to their text each time the dialog is shown; the one that explains the
+    // dialog also kept inside it. Measuring waits for the showing, so the editor's start
+    // does not lay out texts that may never be seen.
+    void SizeOnShow(QLabel* label);
     void FitOnShow(QLabel* label);
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QList<QLabel*> sized_;
     QLabel* fitted_ = nullptr;
 };
 

@@ -1,0 +1,98 @@
+#include "platform/kept_frame_group_box.h"
+
+#include <QGroupBox>
+#include <QPalette>
+#include <QtTest>
+#include <functional>
+
+using namespace morva;
+
+namespace {
+
+// The two boxes side by side in one parent, so that both take the same font and palette.
+struct Pair {
+    QWidget parent;
+    QGroupBox* plain;
+    KeptFrameGroupBox* kept;
+
+    Pair() {
+        plain = new QGroupBox(QStringLiteral("プレイエリア"), &parent);
+        kept = new KeptFrameGroupBox(QStringLiteral("プレイエリア"), &parent);
+        for (QGroupBox* box : {plain, static_cast<QGroupBox*>(kept)}) {
+            box->resize(433, 433);
+        }
+    }
+    void Both(const std::function<void(QGroupBox*)>& change) {
+        change(plain);
+        change(kept);
+    }
+};
+
+// Every channel within one step: text drawn onto the kept picture and then onto the window
+// may round once more than text drawn onto the window directly.
+bool SameLook(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QImage Look(QGroupBox* box) {
+    return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestKeptFrameGroupBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Drawn once, then changed: each repaint looks as the style draws the box now, never as
+    // it was when the picture was kept.
+    void looksAsThePlainBox_data() {
+        QTest::addColumn<std::function<void(QGroupBox*)>>("change");
+        using Change = std::function<void(QGroupBox*)>;
+        QTest::newRow("unchanged") << Change([](QGroupBox*) {});
+        QTest::newRow("another title")
+            << Change([](QGroupBox* b) { b->setTitle(QStringLiteral("ステップ")); });
+        QTest::newRow("no title") << Change([](QGroupBox* b) { b->setTitle(QString()); });
+        QTest::newRow("smaller") << Change([](QGroupBox* b) { b->resize(280, 145); });
+        QTest::newRow("disabled") << Change([](QGroupBox* b) { b->setEnabled(false); });
+        QTest::newRow("larger font") << Change([](QGroupBox* b) {
+            QFont font = b->font();
+            font.setPointSizeF(font.pointSizeF() * 2);
+            b->setFont(font);
+        });
+        QTest::newRow("other colours") << Change([](QGroupBox* b) {
+            QPalette palette = b->palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            palette.setColor(QPalette::Window, Qt::yellow);
+            b->setPalette(palette);
+        });
+        QTest::newRow("title on the right")
+            << Change([](QGroupBox* b) { b->setAlignment(Qt::AlignRight); });
+    }
+    void looksAsThePlainBox() {
+        QFETCH(std::function<void(QGroupBox*)>, change);
+        Pair boxes;
+        QVERIFY(SameLook(Look(boxes.kept), Look(boxes.plain)));
+        boxes.Both(change);
+        const QImage kept = Look(boxes.kept);
+        QVERIFY(SameLook(kept, Look(boxes.plain)));
+        // Drawn from the kept picture once more, still the same.
+        QVERIFY(SameLook(Look(boxes.kept), kept));
+    }
+};
+
+QTEST_MAIN(TestKeptFrameGroupBox)
+#include "tst_kept_frame_group_box.moc"
