@@ -67,17 +67,17 @@ struct ClockPage {
 // stays odd, and any other layout fail.
 ClockPage CheckClockPage(const void* page, ClockGettime read);
 
-// This process's page ([vvar] in its maps), checked once against read.
+// This process's page ([vvar] in its maps), found and checked once, against the first read
+// given.
 ClockPage ProcessClockPage(ClockGettime read);
 
 // The coarse monotonic clock in nanoseconds. It reads in a fifth of the time of the fine
 // one, which matters at a dozen reseeds a step; freshness never rested on the clock moving,
-// only on the counter, so a reading that repeats is harmless.
-// Even the coarse read is most of a reseed, and the clock moves only a few hundred times a
-// second. While the page's sequence word and seconds are those seen just before the last
-// read, the kernel has not touched the page since, so a read now would give the same reading
-// and the kept one is returned; the seconds catch the word coming round to the same value
-// after 2^31 updates.
+// only on the counter, so a reading that repeats is harmless. Even so the read is most of a
+// reseed, and the clock moves only a few hundred times a second: while the page's sequence
+// word and seconds are those seen just before the last read, the kernel has not written the
+// page since, so a read now would give that reading again, and it is returned unread. The
+// seconds catch the word coming round to the same value after 2^31 updates.
 struct CoarseClock {
     std::uint64_t operator()() {
         if (page.sequence) {

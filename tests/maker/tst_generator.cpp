@@ -89,12 +89,16 @@ struct FakeClock {
 // A page laid out as the kernel's: the sequence word first, the coarse monotonic reading at
 // 0x28 + 16 * CLOCK_MONOTONIC_COARSE.
 struct FakeClockPage {
+    static constexpr std::size_t kCoarse = 0x28 + 16 * CLOCK_MONOTONIC_COARSE;
     alignas(64) std::array<unsigned char, 4096> bytes{};
     void Set(std::uint32_t sequence, std::int64_t seconds, std::int64_t nanoseconds) {
-        constexpr std::size_t coarse = 0x28 + 16 * CLOCK_MONOTONIC_COARSE;
         std::memcpy(bytes.data(), &sequence, sizeof sequence);
-        std::memcpy(bytes.data() + coarse, &seconds, sizeof seconds);
-        std::memcpy(bytes.data() + coarse + 8, &nanoseconds, sizeof nanoseconds);
+        std::memcpy(bytes.data() + kCoarse, &seconds, sizeof seconds);
+        std::memcpy(bytes.data() + kCoarse + 8, &nanoseconds, sizeof nanoseconds);
+    }
+    ClockPage Page() const {
+        return {reinterpret_cast<const std::uint32_t*>(bytes.data()),
+                reinterpret_cast<const std::int64_t*>(bytes.data() + kCoarse)};
     }
 };
 
@@ -397,10 +401,7 @@ void TestGenerator::keptReadingOnlyWhileThePageStands() {
     };
     FakeClock::Reset(0, 0);
     FakeClockPage page;
-    CoarseClock clock{&FakeClock::Read,
-                      ClockPage{reinterpret_cast<const std::uint32_t*>(page.bytes.data()),
-                                reinterpret_cast<const std::int64_t*>(
-                                    page.bytes.data() + 0x28 + 16 * CLOCK_MONOTONIC_COARSE)}};
+    CoarseClock clock{&FakeClock::Read, page.Page()};
     for (const Moment& m : moments) {
         page.Set(m.sequence, m.seconds, m.nanoseconds);
         FakeClock::now = timespec{static_cast<time_t>(m.seconds), static_cast<long>(m.nanoseconds)};
