@@ -53,20 +53,53 @@ constexpr std::uint64_t SpreadClockReading(std::uint64_t x) {
 using ClockGettime = int (*)(clockid_t, timespec*);
 ClockGettime DirectClockGettime();
 
+// Where the kernel keeps the coarse clock for the vDSO, as the vDSO of the kernels this was
+// measured on lays it out: a sequence word that the kernel moves before and after every change
+// of the page (odd while it writes), and the coarse monotonic reading as seconds and
+// nanoseconds. Empty where the page was not found or did not pass CheckClockPage.
+struct ClockPage {
+    const std::uint32_t* sequence = nullptr;
+    const std::int64_t* coarseSeconds = nullptr; // the nanoseconds follow
+};
+
+// The page starting at page if it holds the layout above: at a moment its sequence word stands
+// still and is even, its reading is the one read gives. A time namespace's page, whose word
+// stays odd, and any other layout fail.
+ClockPage CheckClockPage(const void* page, ClockGettime read);
+
+// This process's page ([vvar] in its maps), found and checked once, against the first read
+// given.
+ClockPage ProcessClockPage(ClockGettime read);
+
 // The coarse monotonic clock in nanoseconds. It reads in a fifth of the time of the fine
 // one, which matters at a dozen reseeds a step; freshness never rested on the clock moving,
-// only on the counter, so a reading that repeats is harmless.
+// only on the counter, so a reading that repeats is harmless. Even so the read is most of a
+// reseed, and the clock moves only a few hundred times a second: while the page's sequence
+// word and seconds are those seen just before the last read, the kernel has not written the
+// page since, so a read now would give that reading again, and it is returned unread. The
+// seconds catch the word coming round to the same value after 2^31 updates.
 struct CoarseClock {
-    std::uint64_t operator()() const {
-        timespec now{};
-        if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
-            return static_cast<std::uint64_t>(
-                std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t operator()() {
+        if (page.sequence) {
+            const std::uint32_t sequence = __atomic_load_n(page.sequence, __ATOMIC_ACQUIRE);
+            const std::int64_t seconds = __atomic_load_n(page.coarseSeconds, __ATOMIC_RELAXED);
+            if (sequence == lastSequence && seconds == lastSeconds && sequence % 2 == 0) {
+                return lastReading;
+            }
+            lastSequence = sequence;
+            lastSeconds = seconds;
         }
-        return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-               static_cast<std::uint64_t>(now.tv_nsec);
+        return ReadAndKeep();
     }
+    // Out of line, so that the kept reading is returned without a stack frame.
+    std::uint64_t ReadAndKeep();
+
     ClockGettime read = DirectClockGettime();
+    ClockPage page = ProcessClockPage(read);
+    // Odd: matches no page until the first read.
+    std::uint32_t lastSequence = 1;
+    std::int64_t lastSeconds = -1;
+    std::uint64_t lastReading = 0;
 };
 
 // Every reseed adds the clock reading, spread over 64 bits, to the counter rather than

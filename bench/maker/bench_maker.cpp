@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
                 bench::UsableCores(), runs, 3 * runs);
     std::printf("program: the clock-stirred source; baseline: the same passes, clockless "
                 "(goal: generation ratio <= 1.6)\n");
+    std::printf("clock: %s\n", ProcessClockPage(DirectClockGettime()).sequence
+                                   ? "read through the vDSO when the kernel's clock page moved"
+                                   : "read through the vDSO at every reseed (no clock page)");
     // A tenth of the steps takes a tenth of the time: three times the runs steady its median.
     Compare("generate", 1'000'000, 3 * runs, nullptr);
     Compare("generate", 10'000'000, runs, nullptr);

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -65,6 +66,50 @@ void AddSourceRows() {
 
 constexpr double kBelowOne = 0x1.fffffffffffffp-1;
 
+// A clock_gettime that gives the reading a test set, and counts how often it was asked.
+struct FakeClock {
+    static inline timespec now{};
+    static inline bool fails = false;
+    static inline int reads = 0;
+    static int Read(clockid_t, timespec* reading) {
+        ++reads;
+        if (fails) {
+            return -1;
+        }
+        *reading = now;
+        return 0;
+    }
+    static void Reset(std::int64_t seconds, std::int64_t nanoseconds) {
+        now = timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+        fails = false;
+        reads = 0;
+    }
+};
+
+// A page laid out as the kernel's: the sequence word first, the coarse monotonic reading at
+// 0x28 + 16 * CLOCK_MONOTONIC_COARSE.
+struct FakeClockPage {
+    static constexpr std::size_t kCoarse = 0x28 + 16 * CLOCK_MONOTONIC_COARSE;
+    alignas(64) std::array<unsigned char, 4096> bytes{};
+    void Set(std::uint32_t sequence, std::int64_t seconds, std::int64_t nanoseconds) {
+        std::memcpy(bytes.data(), &sequence, sizeof sequence);
+        std::memcpy(bytes.data() + kCoarse, &seconds, sizeof seconds);
+        std::memcpy(bytes.data() + kCoarse + 8, &nanoseconds, sizeof nanoseconds);
+    }
+    ClockPage Page() const {
+        return {reinterpret_cast<const std::uint32_t*>(bytes.data()),
+                reinterpret_cast<const std::int64_t*>(bytes.data() + kCoarse)};
+    }
+};
+
+std::int64_t CoarseNanoseconds(ClockGettime read) {
+    timespec now{};
+    if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 } // namespace
 
 class TestGenerator : public QObject {
@@ -83,6 +128,10 @@ private slots:
     void consecutiveDrawsAreFresh();
     void keptSpreadGivesTheSameStream();
     void directClockIsTheCoarseClock();
+    void clockPageCheck_data();
+    void clockPageCheck();
+    void keptReadingOnlyWhileThePageStands();
+    void processClockIsTheCoarseClock();
     void refusedCounts_data();
     void refusedCounts();
     void canHoldSteps_data();
@@ -285,6 +334,115 @@ void TestGenerator::directClockIsTheCoarseClock() {
         QVERIFY(before >= 0);
         QVERIFY2(before <= reading && reading <= after,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
+    }
+}
+
+void TestGenerator::clockPageCheck_data() {
+    QTest::addColumn<uint>("sequence");
+    QTest::addColumn<qint64>("pageNanoseconds");
+    QTest::addColumn<bool>("readFails");
+    QTest::addColumn<bool>("accepted");
+    // The clock reads 1234 s + 567890000 ns; the page holds 1234 s and the given nanoseconds.
+    QTest::newRow("the reading, even word") << 6u << qint64{567'890'000} << false << true;
+    QTest::newRow("word zero") << 0u << qint64{567'890'000} << false << true;
+    QTest::newRow("another reading") << 6u << qint64{567'890'001} << false << false;
+    QTest::newRow("odd word: a time namespace's page")
+        << 1u << qint64{567'890'000} << false << false;
+    QTest::newRow("odd word: an update that never ends")
+        << 7u << qint64{567'890'000} << false << false;
+    QTest::newRow("the clock fails") << 6u << qint64{567'890'000} << true << false;
+}
+
+void TestGenerator::clockPageCheck() {
+    QFETCH(uint, sequence);
+    QFETCH(qint64, pageNanoseconds);
+    QFETCH(bool, readFails);
+    QFETCH(bool, accepted);
+    FakeClock::Reset(1234, 567'890'000);
+    FakeClock::fails = readFails;
+    FakeClockPage page;
+    page.Set(sequence, 1234, pageNanoseconds);
+    const ClockPage checked = CheckClockPage(page.bytes.data(), &FakeClock::Read);
+    QCOMPARE(checked.sequence != nullptr, accepted);
+    QCOMPARE(checked.coarseSeconds != nullptr, accepted);
+    if (accepted) {
+        QCOMPARE(static_cast<const void*>(checked.sequence),
+                 static_cast<const void*>(page.bytes.data()));
+        QCOMPARE(checked.coarseSeconds[0], qint64{1234});
+        QCOMPARE(checked.coarseSeconds[1], pageNanoseconds);
+    }
+}
+
+// The clock is read again whenever the kernel may have touched the page since the last read,
+// and every reading it gives is the one a read would give.
+void TestGenerator::keptReadingOnlyWhileThePageStands() {
+    struct Moment {
+        const char* what;
+        std::uint32_t sequence;
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+        bool read;
+    };
+    // The page's seconds and the clock's go together, as in the kernel's page.
+    const std::vector<Moment> moments{
+        {"first reading", 10, 5, 100, true},
+        {"page unchanged", 10, 5, 100, false},
+        {"still unchanged", 10, 5, 100, false},
+        {"tick", 12, 5, 4'000'100, true},
+        {"after the tick", 12, 5, 4'000'100, false},
+        {"kernel writing", 13, 5, 8'000'100, true},
+        {"still writing", 13, 5, 8'000'100, true},
+        {"written", 14, 5, 8'000'100, true},
+        {"after the write", 14, 5, 8'000'100, false},
+        {"an update that leaves the reading", 16, 5, 8'000'100, true},
+        {"a new second", 18, 6, 100, true},
+        {"word come round, days later", 18, 400'000, 100, true},
+        {"after that", 18, 400'000, 100, false},
+    };
+    FakeClock::Reset(0, 0);
+    FakeClockPage page;
+    CoarseClock clock{&FakeClock::Read, page.Page()};
+    for (const Moment& m : moments) {
+        page.Set(m.sequence, m.seconds, m.nanoseconds);
+        FakeClock::now = timespec{static_cast<time_t>(m.seconds), static_cast<long>(m.nanoseconds)};
+        const int readsBefore = FakeClock::reads;
+        const std::uint64_t reading = clock();
+        QVERIFY2(reading == static_cast<std::uint64_t>(m.seconds * 1'000'000'000 + m.nanoseconds),
+                 m.what);
+        QVERIFY2((FakeClock::reads > readsBefore) == m.read, m.what);
+    }
+
+    // A failed read gives the steady clock's stand-in, which is never kept.
+    page.Set(20, 400'000, 100);
+    FakeClock::fails = true;
+    const int readsBefore = FakeClock::reads;
+    clock();
+    QCOMPARE(FakeClock::reads, readsBefore + 1);
+    FakeClock::fails = false;
+    QCOMPARE(clock(), std::uint64_t{400'000'000'000'100});
+    QCOMPARE(FakeClock::reads, readsBefore + 2);
+}
+
+// The program's coarse clock, with this machine's page if it has one, across a few ticks:
+// every reading lies between two of the C library's around it.
+void TestGenerator::processClockIsTheCoarseClock() {
+    CoarseClock clock;
+    qInfo("clock page %s", clock.page.sequence ? "in use" : "not found");
+    std::uint64_t previous = 0;
+    int changes = 0;
+    QElapsedTimer timer;
+    timer.start();
+    // The coarse clock moves every 1 to 10 ms.
+    while (timer.elapsed() < 60 || changes < 3) {
+        const std::int64_t before = CoarseNanoseconds(&clock_gettime);
+        const auto reading = static_cast<std::int64_t>(clock());
+        const std::int64_t after = CoarseNanoseconds(&clock_gettime);
+        QVERIFY(before >= 0);
+        QVERIFY2(before <= reading && reading <= after,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
+        changes += static_cast<std::uint64_t>(reading) != previous ? 1 : 0;
+        previous = static_cast<std::uint64_t>(reading);
+        QVERIFY(timer.elapsed() < 10'000);
     }
 }
 
