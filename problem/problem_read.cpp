@@ -266,10 +266,10 @@ inline const char* FastLine(const char* p, StepRecord& out) {
 #if defined(MORVA_WIDE_LINES)
 #define MORVA_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
-static_assert(offsetof(StepRecord, Width) == offsetof(StepRecord, Height) + 4 &&
-                  offsetof(StepRecord, Top) == offsetof(StepRecord, Height) + 8 &&
-                  offsetof(StepRecord, Left) == offsetof(StepRecord, Height) + 12,
-              "the four values after the kind are stored as one vector");
+static_assert(offsetof(StepRecord, Kind) == 0 && offsetof(StepRecord, Height) == 4 &&
+                  offsetof(StepRecord, Width) == 8 && offsetof(StepRecord, Top) == 12 &&
+                  offsetof(StepRecord, Left) == 16,
+              "a record is stored as a vector of its first four values and the fifth");
 
 // The line the maker writes, taken whole with AVX2: a one-digit kind, then four fields of one
 // to four digits. Each field's digits are moved right-aligned into four bytes of their own
@@ -326,8 +326,11 @@ static_assert(offsetof(StepRecord, Width) == offsetof(StepRecord, Height) + 4 &&
         _mm_set1_epi8('0'));
     const __m128i pairs = _mm_maddubs_epi16(fields, _mm_set1_epi16(0x010a));  // 10a + b
     const __m128i values = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)); // 100ab + cd
-    out.Kind = static_cast<std::int32_t>(DigitOf(p[0]));
-    std::memcpy(reinterpret_cast<char*>(&out) + offsetof(StepRecord, Height), &values, 16);
+    // Stored in the pieces it is copied in: a copy that spans two stores waits for both.
+    const __m128i head =
+        _mm_or_si128(_mm_slli_si128(values, 4), _mm_cvtsi32_si128(static_cast<int>(DigitOf(p[0]))));
+    std::memcpy(static_cast<void*>(&out), &head, 16);
+    out.Left = _mm_extract_epi32(values, 3);
     return p + lineEnd;
 }
 #endif
