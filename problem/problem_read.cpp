@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +24,6 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <cstddef>
 #include <immintrin.h>
 #define MORVA_WIDE_LINES 1
 #endif
@@ -383,6 +383,18 @@ MORVA_WIDE_TARGET const char* WideLines(const char* p, const char* end, Sink& si
 }
 #endif
 
+// FastLines, or WideLines where the processor has AVX2 and wide is set.
+template <typename Sink>
+const char* WholeLines(const char* p, const char* end, Sink& sink, bool wide) {
+#if defined(MORVA_WIDE_LINES)
+    if (wide) {
+        return WideLines(p, end, sink);
+    }
+#endif
+    (void)wide;
+    return FastLines(p, end, sink);
+}
+
 // The data lines of a problem file, from bytes given in pieces of any size. After the header
 // the lines are the runs of bytes between CR and LF bytes (an empty line, or the gap inside
 // CR LF, makes no record). No line is held: each field is converted as its bytes arrive, so
@@ -399,11 +411,7 @@ public:
                 while (p != end && IsLineEnd(*p)) {
                     ++p;
                 }
-#if defined(MORVA_WIDE_LINES)
-                p = wide_ ? WideLines(p, end, sink_) : FastLines(p, end, sink_);
-#else
-                p = FastLines(p, end, sink_);
-#endif
+                p = WholeLines(p, end, sink_, wide_);
                 if (p == nullptr) {
                     return false;
                 }
@@ -419,9 +427,7 @@ public:
     }
 
     // The end of the input ends a line that has no line end.
-    bool Finish() {
-        return !inLine_ || EndLine();
-    }
+    bool Finish() { return !inLine_ || EndLine(); }
 
 private:
     // Byte by byte up to the next line end (left unread) or the end of the piece.
@@ -476,7 +482,7 @@ private:
     }
 
     Sink& sink_;
-    [[maybe_unused]] bool wide_;
+    bool wide_;
     bool inLine_ = false;
     bool negative_ = false;
     bool digits_ = false;
