@@ -24,6 +24,12 @@ inline bool IsDrawable(const StepRecord& r) {
     return r.Kind >= kFirstShapeKind && r.Kind <= kLastShapeKind && r.Height >= 0 && r.Width >= 0;
 }
 
+// The reader takes the usual line whole with AVX2 where the processor has it, else with
+// SSE2 alone. The tests and fuzz targets turn the wide parser off to run the plain one over
+// the same inputs. AllowWideLineParser returns whether reads now take the wide one.
+bool WideLineParser();
+bool AllowWideLineParser(bool allow);
+
 // The cores this process may run on: a container or taskset may allow fewer than the
 // machine has.
 inline unsigned UsableCores() {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,10 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MORVA_WIDE_LINES 1
 #endif
 
 namespace morva {
@@ -258,6 +263,138 @@ inline const char* FastLine(const char* p, StepRecord& out) {
 }
 #endif
 
+#if defined(MORVA_WIDE_LINES)
+#define MORVA_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+static_assert(offsetof(StepRecord, Kind) == 0 && offsetof(StepRecord, Height) == 4 &&
+                  offsetof(StepRecord, Width) == 8 && offsetof(StepRecord, Top) == 12 &&
+                  offsetof(StepRecord, Left) == 16,
+              "a record is stored as a vector of its first four values and the fifth");
+
+// The line the maker writes, taken whole with AVX2: a one-digit kind, then four fields of one
+// to four digits. Each field's digits are moved right-aligned into four bytes of their own
+// and all four are combined at once. Anything else (a sign, a longer field) returns nullptr
+// for FastLine to try.
+[[gnu::always_inline]] MORVA_WIDE_TARGET inline const char* WideLine(const char* p,
+                                                                     StepRecord& out) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const std::uint32_t ends = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))));
+    const unsigned lineEnd = _tzcnt_u32(ends); // 32 without one: the lengths then fail
+    const std::uint32_t line = _bzhi_u32(~0u, lineEnd);
+    const __m256i t = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    const auto digits = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(9)), t)));
+    const std::uint32_t commas = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')))) &
+                                 line;
+    // Only digits and commas, four commas, the first after the one-digit kind.
+    if ((((digits | commas) & line) != line) | (_mm_popcnt_u32(commas) != 4u) |
+        ((commas & 3u) != 2u)) {
+        return nullptr;
+    }
+    const std::uint32_t c1 = _blsr_u32(commas);
+    const std::uint32_t c2 = _blsr_u32(c1);
+    const unsigned a1 = _tzcnt_u32(c1);
+    const unsigned a2 = _tzcnt_u32(c2);
+    const unsigned a3 = _tzcnt_u32(_blsr_u32(c2));
+    if (((a1 - 3) | (a2 - a1 - 2) | (a3 - a2 - 2) | (lineEnd - a3 - 2)) >= 4u) {
+        return nullptr; // a field of no digits or of more than four
+    }
+    // The fields in record order (height, width, top, left): the bytes of each one's end,
+    // then of each one's start.
+    const std::uint64_t bounds = (a1 | a2 << 8 | lineEnd << 16 | a3 << 24) |
+                                 std::uint64_t{2u | (a1 + 1) << 8 | (a3 + 1) << 16 | (a2 + 1) << 24}
+                                     << 32;
+    const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bounds));
+    const __m128i lastAt =
+        _mm_shuffle_epi8(b, _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+    const __m128i firstAt =
+        _mm_shuffle_epi8(b, _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
+    const __m128i at = _mm_add_epi8(
+        lastAt, _mm_setr_epi8(-4, -3, -2, -1, -4, -3, -2, -1, -4, -3, -2, -1, -4, -3, -2, -1));
+    // A set high bit makes the shuffle give 0: bytes before the field, and bytes of the
+    // other 16-byte half (the shuffle takes from within each half only).
+    const __m128i outside = _mm_cmpgt_epi8(firstAt, at);
+    const __m128i fromLow = _mm_or_si128(_mm_adds_epu8(at, _mm_set1_epi8(0x70)), outside);
+    const __m128i fromHigh = _mm_or_si128(_mm_subs_epi8(at, _mm_set1_epi8(16)), outside);
+    const __m256i picked = _mm256_shuffle_epi8(
+        v, _mm256_inserti128_si256(_mm256_castsi128_si256(fromLow), fromHigh, 1));
+    const __m128i fields = _mm_subs_epu8(
+        _mm_or_si128(_mm256_castsi256_si128(picked), _mm256_extracti128_si256(picked, 1)),
+        _mm_set1_epi8('0'));
+    const __m128i pairs = _mm_maddubs_epi16(fields, _mm_set1_epi16(0x010a));  // 10a + b
+    const __m128i values = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)); // 100ab + cd
+    // Stored in the pieces it is copied in: a copy that spans two stores waits for both.
+    const __m128i head =
+        _mm_or_si128(_mm_slli_si128(values, 4), _mm_cvtsi32_si128(static_cast<int>(DigitOf(p[0]))));
+    std::memcpy(static_cast<void*>(&out), &head, 16);
+    out.Left = _mm_extract_epi32(values, 3);
+    return p + lineEnd;
+}
+#endif
+
+// Past the line end at lineEnd and the blank lines after it, within the piece.
+[[gnu::always_inline]] inline const char* NextLine(const char* lineEnd, const char* end) {
+    const char* p = lineEnd + 1 + (lineEnd[0] == '\r' && lineEnd[1] == '\n');
+    while (p != end && IsLineEnd(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The whole lines from p that the fast parser takes while kFastSpan bytes are left: where
+// the careful parser goes on, or nullptr when a record is refused.
+template <typename Sink> const char* FastLines(const char* p, const char* end, Sink& sink) {
+    while (end - p >= kFastSpan) {
+        StepRecord r;
+        const char* const lineEnd = FastLine(p, r);
+        if (lineEnd == nullptr) {
+            break;
+        }
+        if (!IsDrawable(r) || !sink.Push(r)) {
+            return nullptr;
+        }
+        p = NextLine(lineEnd, end);
+    }
+    return p;
+}
+
+#if defined(MORVA_WIDE_LINES)
+// FastLines with WideLine first.
+template <typename Sink>
+MORVA_WIDE_TARGET const char* WideLines(const char* p, const char* end, Sink& sink) {
+    while (end - p >= kFastSpan) {
+        StepRecord r;
+        const char* lineEnd = WideLine(p, r);
+        if (lineEnd == nullptr) {
+            lineEnd = FastLine(p, r);
+            if (lineEnd == nullptr) {
+                break;
+            }
+        }
+        if (!IsDrawable(r) || !sink.Push(r)) {
+            return nullptr;
+        }
+        p = NextLine(lineEnd, end);
+    }
+    return p;
+}
+#endif
+
+// FastLines, or WideLines where the processor has AVX2 and wide is set.
+template <typename Sink>
+const char* WholeLines(const char* p, const char* end, Sink& sink, bool wide) {
+#if defined(MORVA_WIDE_LINES)
+    if (wide) {
+        return WideLines(p, end, sink);
+    }
+#endif
+    (void)wide;
+    return FastLines(p, end, sink);
+}
+
 // The data lines of a problem file, from bytes given in pieces of any size. After the header
 // the lines are the runs of bytes between CR and LF bytes (an empty line, or the gap inside
 // CR LF, makes no record). No line is held: each field is converted as its bytes arrive, so
@@ -265,7 +402,7 @@ inline const char* FastLine(const char* p, StepRecord& out) {
 // still read.
 template <typename Sink> class LineParser {
 public:
-    explicit LineParser(Sink& sink) : sink_(sink) {}
+    LineParser(Sink& sink, bool wide) : sink_(sink), wide_(wide) {}
 
     // False: a malformed line, an undrawable record, or the sink refused one.
     bool Feed(const char* p, const char* const end) {
@@ -274,19 +411,9 @@ public:
                 while (p != end && IsLineEnd(*p)) {
                     ++p;
                 }
-                while (end - p >= kFastSpan) {
-                    StepRecord r;
-                    const char* const lineEnd = FastLine(p, r);
-                    if (lineEnd == nullptr) {
-                        break;
-                    }
-                    if (!IsDrawable(r) || !sink_.Push(r)) {
-                        return false;
-                    }
-                    p = lineEnd + 1 + (lineEnd[0] == '\r' && lineEnd[1] == '\n');
-                    while (p != end && IsLineEnd(*p)) {
-                        ++p;
-                    }
+                p = WholeLines(p, end, sink_, wide_);
+                if (p == nullptr) {
+                    return false;
                 }
                 if (p == end) {
                     break;
@@ -355,6 +482,7 @@ private:
     }
 
     Sink& sink_;
+    bool wide_;
     bool inLine_ = false;
     bool negative_ = false;
     bool digits_ = false;
@@ -439,7 +567,7 @@ private:
     unsigned afterEnd_ = 1;
 };
 
-std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t size) {
+std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t size, bool wide) {
     std::vector<StepRecord> out;
     // Every data line takes at least ten bytes with its line end, so this never grows;
     // capacity that is never touched costs no memory.
@@ -451,7 +579,7 @@ std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t siz
     }
     const PageBuffer buffer(kReadChunk);
     VectorSink sink{out};
-    LineParser<VectorSink> parser(sink);
+    LineParser<VectorSink> parser(sink, wide);
     bool inHeader = true;
     for (;;) {
         const ssize_t n = ReadSome(fd, buffer.data(), buffer.size(), -1);
@@ -506,7 +634,8 @@ template <typename Work> void RunParts(unsigned threads, unsigned parts, Work&& 
     }
 }
 
-std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads) {
+std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads,
+                                                     bool wide) {
     const PageBuffer scan(kPartChunk);
     // The position after the first line end at or after from; size when there is none.
     const auto afterLineEnd = [fd, size](std::uint64_t from,
@@ -610,7 +739,7 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
             const PageBuffer buffer(kPartChunk);
             PlaceSink sink{out.data() + first[k],
                            out.data() + first[k] + static_cast<std::size_t>(part.lines)};
-            LineParser<PlaceSink> parser(sink);
+            LineParser<PlaceSink> parser(sink, wide);
             part.ok = ForEachPiece(fd, part.from, part.to, buffer,
                                    [&](const char* p, std::size_t n) {
                                        return !failed.load(std::memory_order_relaxed) &&
@@ -629,7 +758,27 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
     return out;
 }
 
+std::atomic<bool> wideAllowed{true};
+
 } // namespace
+
+bool file_internal::WideLineParser() {
+#if defined(MORVA_WIDE_LINES)
+    static const bool present = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }();
+    return present && wideAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+bool file_internal::AllowWideLineParser(bool allow) {
+    wideAllowed.store(allow, std::memory_order_relaxed);
+    return WideLineParser();
+}
 
 std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
     if (path.isEmpty()) {
@@ -649,8 +798,9 @@ std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
     const auto threads = static_cast<unsigned>(
         std::min<std::uint64_t>({cores, size / kMinBytesPerThread, kMaxThreads}));
     try {
-        return threads >= 2 ? ReadOnThreads(fd.get(), size, threads)
-                            : ReadOnOneThread(fd.get(), size);
+        const bool wide = file_internal::WideLineParser();
+        return threads >= 2 ? ReadOnThreads(fd.get(), size, threads, wide)
+                            : ReadOnOneThread(fd.get(), size, wide);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {

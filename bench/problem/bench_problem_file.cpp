@@ -9,7 +9,8 @@
 //           file and the folder's fsync; on disk and on tmpfs.
 // Data drawn as the maker draws it: kinds 0..5, sizes 500..5500, positions repaired to stay
 // inside the play area.
-//   bench_problem_file [disk folder, default /var/tmp] [tmpfs folder, default /dev/shm]
+//   bench_problem_file [--reader] [disk folder, default /var/tmp] [tmpfs folder, default /dev/shm]
+// --reader: the reader's rows only.
 #include "bench/bench_stats.h"
 #include "problem/problem_file.h"
 
@@ -237,6 +238,11 @@ void PinToOneCore(bool pin, const cpu_set_t& all) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool readerOnly = argc > 1 && std::strcmp(argv[1], "--reader") == 0;
+    if (readerOnly) {
+        --argc;
+        ++argv;
+    }
     const std::string disk = argc > 1 ? argv[1] : "/var/tmp";
     const std::string tmpfs = argc > 2 ? argv[2] : "/dev/shm";
     const long sizes[] = {1'000'000, 10'000'000};
@@ -298,6 +304,9 @@ int main(int argc, char** argv) {
         }
 
         for (const auto& [folder, goal] : {std::pair{disk, 1.3}, std::pair{tmpfs, 1.5}}) {
+            if (readerOnly) {
+                break;
+            }
             const std::string target = folder + "/morva-bench-save.csv";
             const QString qtarget = QString::fromLocal8Bit(target.c_str());
             if (!RawSave(target, bytes)) {

@@ -1,3 +1,4 @@
+#include "problem/file_internal.h"
 #include "problem/live_shape.h"
 #include "problem/problem_file.h"
 #include "problem/step_store.h"
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
+#include <memory>
 #include <random>
+#include <span>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,9 +50,18 @@ class TestProblemFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    bool wide_ = false; // the whole-line parser this run's reads take
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
 private slots:
+    // ctest runs the suite twice: once as the reader runs on this machine, once with the
+    // plain whole-line parser only (MORVA_TEST_PLAIN_LINES).
+    void initTestCase() {
+        wide_ = file_internal::AllowWideLineParser(
+            !qEnvironmentVariableIsSet("MORVA_TEST_PLAIN_LINES"));
+        qInfo("whole lines parsed %s", wide_ ? "wide (AVX2)" : "plain (SSE2 or scalar)");
+    }
+
     void formatStepLine_data() {
         QTest::addColumn<StepRecord>("record");
         QTest::addColumn<QByteArray>("line");
@@ -292,6 +304,64 @@ private slots:
             QVERIFY(WriteBytes(path, bytes));
             QCOMPARE(ReadStepRecords(path), ReferenceReadStepRecords(bytes.toStdString()));
         }
+    }
+
+    // Lines around the wide parser's limits (a one-digit kind, then four fields of one to
+    // four digits), each first in a long file where the whole-line parsers take it: every mix
+    // of field lengths to five digits, which puts fields across the seam of its two 16-byte
+    // halves, and in each place in turn an odd kind or field (signs, the bytes either side of
+    // the digits, no digits). Both parsers agree with the literal rule.
+    void wholeLineParsersAgreeWithTheLiteralRule() {
+        const char* const lengths[] = {"9", "10", "505", "5999", "10000"};
+        const char* const oddKinds[] = {"0", "5", "6", "12", "-1", "/", ":", ""};
+        const char* const oddFields[] = {"", "-8", "-0", "5/", ":0", "0000", "-5999", "00009"};
+        std::vector<std::vector<QByteArray>> lines;
+        for (const char* h : lengths) {
+            for (const char* w : lengths) {
+                for (const char* l : lengths) {
+                    for (const char* t : lengths) {
+                        lines.push_back({"3", h, w, l, t});
+                    }
+                }
+            }
+        }
+        for (const char* background : {"9", "5999"}) {
+            for (std::size_t at = 0; at < 5; ++at) {
+                const auto odd = at == 0 ? std::span<const char* const>(oddKinds)
+                                         : std::span<const char* const>(oddFields);
+                for (const char* field : odd) {
+                    std::vector<QByteArray> line{"1", background, background, background,
+                                                 background};
+                    line[at] = field;
+                    lines.push_back(line);
+                }
+            }
+        }
+        const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n\n"};
+        const QByteArray filler = QByteArray("2,600,700,800,900\r\n").repeated(4);
+        const QString path = Path(QStringLiteral("fields.csv"));
+        // Back to this run's parser however the test ends.
+        const std::unique_ptr<void, void (*)(void*)> restore(this, [](void* self) {
+            file_internal::AllowWideLineParser(static_cast<TestProblemFile*>(self)->wide_);
+        });
+        int accepted = 0;
+        for (const bool wide : {false, true}) {
+            if (file_internal::AllowWideLineParser(wide) != wide) {
+                continue; // no AVX2 here
+            }
+            std::size_t n = 0;
+            for (const std::vector<QByteArray>& fields : lines) {
+                const QByteArray line = QByteArrayList(fields.begin(), fields.end()).join(',');
+                const QByteArray bytes = kHeader + "\r\n" + line + ends[n++ % 4] + filler;
+                QVERIFY(WriteBytes(path, bytes));
+                const auto expected = ReferenceReadStepRecords(bytes.toStdString());
+                QVERIFY2(ReadStepRecords(path) == expected,
+                         qPrintable((wide ? QStringLiteral("wide: ") : QStringLiteral("plain: ")) +
+                                    QString::fromLatin1(line)));
+                accepted += expected.has_value();
+            }
+        }
+        QVERIFY(accepted >= 4 * 4 * 4 * 4);
     }
 
     void fieldsOfAMillionLeadingZerosAreReadWhole() {
