@@ -85,12 +85,30 @@ private slots:
     void looksAsThePlainBox() {
         QFETCH(std::function<void(QGroupBox*)>, change);
         Pair boxes;
-        QVERIFY(SameLook(Look(boxes.kept), Look(boxes.plain)));
+        // Drawn straight, then kept, then from the kept picture.
+        for (int painting = 0; painting < 3; ++painting) {
+            QVERIFY(SameLook(Look(boxes.kept), Look(boxes.plain)));
+        }
         boxes.Both(change);
-        const QImage kept = Look(boxes.kept);
-        QVERIFY(SameLook(kept, Look(boxes.plain)));
-        // Drawn from the kept picture once more, still the same.
-        QVERIFY(SameLook(Look(boxes.kept), kept));
+        for (int painting = 0; painting < 2; ++painting) {
+            QVERIFY(SameLook(Look(boxes.kept), Look(boxes.plain)));
+        }
+    }
+
+    // Two looks in turn, as a window shown again paints inactive, then active: each is kept,
+    // and neither is shown for the other.
+    void keepsTwoLooks() {
+        Pair boxes;
+        const QImage enabled = Look(boxes.plain);
+        boxes.plain->setEnabled(false);
+        const QImage disabled = Look(boxes.plain);
+        QVERIFY(enabled != disabled);
+        for (int round = 0; round < 3; ++round) {
+            boxes.kept->setEnabled(true);
+            QVERIFY(SameLook(Look(boxes.kept), enabled));
+            boxes.kept->setEnabled(false);
+            QVERIFY(SameLook(Look(boxes.kept), disabled));
+        }
     }
 };
 
