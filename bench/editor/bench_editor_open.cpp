@@ -1,10 +1,12 @@
 // The editor's open of a large problem, from the title window as the Edit picture does after
 // its dialog: Module1::OpenFile (read, replace the steps, load the last step into the live
 // shape, status line, caption, the main window shown) until the main window's shape has
-// painted once, against ReadStepRecords alone on the same file. Both run in turn in this one
-// process, editor, reader, editor, ..., on a file in the page cache. The editor is built
-// as its main builds it, through EditorWindows; before each open it goes back to the title
-// window with a fresh problem, as the title menu item leaves it.
+// painted once, against ReadStepRecords alone on the same file; and the same open from the
+// main window, as File > Open does, where no window changes. All run in turn in this one
+// process, title open, reader, main-window open, reader, ..., on a file in the page cache.
+// The editor is built as its main builds it, through EditorWindows; before each open from
+// the title it goes back to the title window with a fresh problem, as the title menu item
+// leaves it, and before each open from the main window it starts a fresh problem there.
 //   bench_editor_open [steps] [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
 #include "bench/bench_stats.h"
@@ -142,11 +144,17 @@ int main(int argc, char* argv[]) {
         windows.frmTitle.show();
         return WaitForPaint(titlePaints, before);
     };
+    // A fresh problem in the shown main window, painted: where File > Open starts.
+    auto freshInMain = [&] {
+        const int before = shapePaints.count;
+        module.NewProblem();
+        return windows.frmMain.isVisible() && WaitForPaint(shapePaints, before);
+    };
     // Returns the milliseconds, or a negative value when the open failed; returnedMs is the
     // part until OpenFile returned.
     double returnedMs = 0;
-    auto editorOpen = [&] {
-        if (!backToTitle()) {
+    auto editorOpen = [&](bool fromTitle) {
+        if (!(fromTitle ? backToTitle() : freshInMain())) {
             return -1.0;
         }
         const int before = shapePaints.count;
@@ -174,23 +182,30 @@ int main(int argc, char* argv[]) {
 
     // The first open also shows the main window for the first time: printed, not counted.
     const double firstReader = readerAlone();
-    const double firstOpen = editorOpen();
+    const double firstOpen = editorOpen(true);
     if (firstOpen < 0 || firstReader < 0) {
         std::fprintf(stderr, "the open failed\n");
         return 1;
     }
     std::vector<double> editorMs, untilReturn, readerMs, pairRatio;
+    std::vector<double> mainMs, mainReaderMs, mainPairRatio;
     for (int i = 0; i < runs; ++i) {
-        const double e = editorOpen();
+        const double e = editorOpen(true);
+        const double returned = returnedMs;
         const double r = readerAlone();
-        if (e < 0 || r < 0) {
+        const double m = editorOpen(false);
+        const double r2 = readerAlone();
+        if (e < 0 || r < 0 || m < 0 || r2 < 0) {
             std::fprintf(stderr, "the open failed\n");
             return 1;
         }
         editorMs.push_back(e);
-        untilReturn.push_back(returnedMs);
+        untilReturn.push_back(returned);
         readerMs.push_back(r);
         pairRatio.push_back(e / r);
+        mainMs.push_back(m);
+        mainReaderMs.push_back(r2);
+        mainPairRatio.push_back(m / r2);
     }
     QFile::remove(path);
 
@@ -210,5 +225,14 @@ int main(int argc, char* argv[]) {
     std::printf("  not counted: the first open, which first shows the main window, %.2f ms; "
                 "the first read %.2f ms\n",
                 firstOpen, firstReader);
+    const Summary m = Summarise(mainMs);
+    const Summary r2 = Summarise(mainReaderMs);
+    const Summary mr = Summarise(mainPairRatio);
+    std::printf(" the same open from the main window (File > Open), no window changing:\n");
+    PrintRow("editor: OpenFile to the shape shown", m, "ms");
+    PrintRow("ReadStepRecords alone (baseline)", r2, "ms");
+    std::printf("  ratio of medians %.3fx (goal <= 1.1x); run-by-run ratio median %.3f, "
+                "min-max %.3f - %.3f\n",
+                m.median / r2.median, mr.median, mr.min, mr.max);
     return 0;
 }
