@@ -127,6 +127,30 @@ inline bool RunModal(const std::function<void()>& trigger,
     return leftOpen;
 }
 
+// The desktop's font made larger for as long as this lives, and put back after.
+class LargerDesktopFont {
+public:
+    explicit LargerDesktopFont(qreal scale) : desktop_(QApplication::font()) {
+        QFont large = desktop_;
+        large.setPointSizeF(desktop_.pointSizeF() * scale);
+        QApplication::setFont(large);
+    }
+    ~LargerDesktopFont() { QApplication::setFont(desktop_); }
+    LargerDesktopFont(const LargerDesktopFont&) = delete;
+    LargerDesktopFont& operator=(const LargerDesktopFont&) = delete;
+
+    // The scales a dialog's texts are tried at: the desktop's own, and two larger.
+    static void Rows() {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("desktop font") << 1.0;
+        QTest::newRow("twice as large") << 2.0;
+        QTest::newRow("three times as large") << 3.0;
+    }
+
+private:
+    QFont desktop_;
+};
+
 inline StepRecord Rec(int kind, int height, int width, int top, int left) {
     return StepRecord{kind, height, width, top, left};
 }

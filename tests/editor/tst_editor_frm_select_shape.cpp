@@ -47,24 +47,15 @@ private slots:
     }
 
     // However large the desktop's font, the explanation stays inside the picker once shown.
-    void explanationFitsWhenShown_data() {
-        QTest::addColumn<qreal>("scale");
-        QTest::newRow("desktop font") << 1.0;
-        QTest::newRow("twice as large") << 2.0;
-        QTest::newRow("three times as large") << 3.0;
-    }
+    void explanationFitsWhenShown_data() { LargerDesktopFont::Rows(); }
     void explanationFitsWhenShown() {
         QFETCH(qreal, scale);
-        const QFont desktop = QApplication::font();
-        QFont large = desktop;
-        large.setPointSizeF(desktop.pointSizeF() * scale);
         e.reset();
-        QApplication::setFont(large);
+        const LargerDesktopFont large(scale);
         e = std::make_unique<Editor>();
         QLabel* label = e->frmSelectShape.Label1;
         QRect shown;
         Pick([&](QWidget*) { shown = label->geometry(); });
-        QApplication::setFont(desktop);
         QCOMPARE(shown.topLeft(), QPoint(8, 8));
         QVERIFY2(shown.right() < e->frmSelectShape.width() - 8,
                  qPrintable(QString::number(shown.right())));
