@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
     morva::SystemKeyValues keys;
     morva::SystemLauncher launcher;
     fonts.Wait();
+    morva::PreferJapaneseInterfaceFont(fonts.JapaneseSansFamily());
     morva::EditorWindows windows(module, keys, launcher);
 
     // One optional argument: a problem file to open at start.
