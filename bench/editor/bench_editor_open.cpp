@@ -13,6 +13,7 @@
 #include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "platform/font_config_ahead.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
@@ -102,15 +103,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s [steps] [runs] [folder]\n", argv[0]);
         return 2;
     }
+    // As main sets the editor up.
+    FontConfigAhead fonts;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-
-    // As main sets the editor up.
     SetUpEditorApplication(app);
+    PrepareStyleWithoutFonts();
     QtDialogs dialogs(kApplicationTitle);
     Module1 module(dialogs);
     SystemKeyValues keys;
     SystemLauncher launcher;
+    fonts.Wait();
+    PreferJapaneseInterfaceFont(fonts.JapaneseSansFamily());
     EditorWindows windows(module, keys, launcher);
     auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
     if (shape == nullptr) {
