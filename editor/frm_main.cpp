@@ -9,6 +9,7 @@
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
 #include "platform/kept_frame_group_box.h"
+#include "platform/kept_look.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
 
@@ -128,10 +129,10 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame2 = new KeptFrameGroupBox(Text(u"ステップ"), client);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(kFrame2.Pixels());
-    cmdBackStep = new QPushButton(Text(u"前のステップ"), Frame2);
+    cmdBackStep = new KeptPushButton(Text(u"前のステップ"), Frame2);
     cmdBackStep->setObjectName(QStringLiteral("cmdBackStep"));
     cmdBackStep->setGeometry(kCmdBackStep.Pixels());
-    cmdNextStep = new QPushButton(Text(u"次のステップ"), Frame2);
+    cmdNextStep = new KeptPushButton(Text(u"次のステップ"), Frame2);
     cmdNextStep->setObjectName(QStringLiteral("cmdNextStep"));
     cmdNextStep->setGeometry(kCmdNextStep.Pixels());
     connect(cmdBackStep, &QPushButton::clicked, this,
@@ -148,7 +149,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     optControl->setObjectName(QStringLiteral("optControl"));
     optControl->setExclusive(true);
     for (const ToolButton& tool : kTools) {
-        auto* button = new QToolButton(Frame3);
+        auto* button = new KeptToolButton(Frame3);
         // One exclusive group: a screen reader says "radio button", not "check box".
         SetAccessibleRole(button, QAccessible::RadioButton);
         button->setObjectName(QStringLiteral("optControl"));

@@ -1,20 +1,16 @@
 #pragma once
 
+#include "platform/kept_look.h"
+
 #include <QGroupBox>
-#include <QPixmap>
 #include <QString>
-#include <QStyleOptionGroupBox>
 
 namespace morva {
 
-// A group box that keeps its drawn frame and title and blits them thereafter. Windows here
-// are hidden and shown again rather than made anew, and each showing repaints everything:
-// the style draws a large frame by stretching a picture over every row, which costs more
-// than the rest of the window together. A box is drawn straight the first time, so that no
-// window's first frame waits for the keeping, and kept from its second painting on. A
-// picture is kept for each look the box has shown lately (a window that is shown paints
-// once inactive, then active): it is drawn anew whenever anything it shows may have
-// changed: size, pixel ratio, title, font, palette, style or state.
+// A group box that paints from kept looks (KeptLooks) from its second painting on. The style
+// draws a large frame by stretching a picture over every row, which costs more than the rest
+// of a window together. The first painting is drawn straight, so that no window's first frame waits
+// for the keeping.
 class KeptFrameGroupBox final : public QGroupBox {
     Q_OBJECT
 
@@ -25,16 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Kept {
-        QString key;
-        QPixmap frame;
-    };
-
-    QString FrameKey(const QStyleOptionGroupBox& option) const;
-    QPixmap Draw(const QStyleOptionGroupBox& option);
-
-    // The latest first.
-    Kept kept_[2];
+    KeptLooks looks_;
     bool paintedOnce_ = false;
 };
 

@@ -1,0 +1,95 @@
+#include "platform/kept_look.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStylePainter>
+#include <utility>
+
+namespace morva {
+
+void KeptLooks::Paint(QPainter& painter, QWidget& widget, const QString& key,
+                      const std::function<void(QStylePainter&)>& draw) {
+    if (kept_[1].key == key) {
+        std::swap(kept_[0], kept_[1]);
+    } else if (kept_[0].key != key) {
+        const qreal ratio = widget.devicePixelRatioF();
+        QImage look(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        look.setDevicePixelRatio(ratio);
+        look.fill(Qt::transparent);
+        {
+            QStylePainter onLook(&look, &widget);
+            // What a painter on the widget itself starts with.
+            onLook.setFont(QFont(widget.font(), &widget));
+            onLook.setPen(widget.palette().color(widget.foregroundRole()));
+            onLook.setBackground(widget.palette().brush(widget.backgroundRole()));
+            draw(onLook);
+        }
+        kept_[1] = std::move(kept_[0]);
+        kept_[0] = Kept{key, std::move(look)};
+    }
+    painter.drawImage(QPointF(0, 0), kept_[0].look);
+}
+
+QString LookKey(const QWidget& widget, const QStyleOption& option,
+                std::initializer_list<qint64> more, const QString& text) {
+    QString key = QString::number(widget.width()) + u'x' + QString::number(widget.height()) + u'@' +
+                  QString::number(widget.devicePixelRatioF(), 'g', 17);
+    for (const qint64 n : {static_cast<qint64>(option.state), static_cast<qint64>(option.direction),
+                           static_cast<qint64>(option.palette.cacheKey())}) {
+        key += u'|' + QString::number(n);
+    }
+    for (const qint64 n : more) {
+        key += u'|' + QString::number(n);
+    }
+    // Each free text with its length before it, so that no two keys run together.
+    for (const QString& s : {widget.font().key(), widget.style()->name(), text}) {
+        key += u'|' + QString::number(s.size()) + u':' + s;
+    }
+    return key;
+}
+
+KeptPushButton::KeptPushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void KeptPushButton::paintEvent(QPaintEvent* event) {
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString key = LookKey(*this, option,
+                                {static_cast<qint64>(option.features), option.icon.cacheKey(),
+                                 option.iconSize.width(), option.iconSize.height()},
+                                option.text);
+    QPainter painter(this);
+    looks_.Paint(painter, *this, key, [&option](QStylePainter& onLook) {
+        onLook.drawControl(QStyle::CE_PushButton, option);
+    });
+}
+
+KeptToolButton::KeptToolButton(QWidget* parent) : QToolButton(parent) {}
+
+void KeptToolButton::paintEvent(QPaintEvent* event) {
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QString key = LookKey(
+        *this, option,
+        {static_cast<qint64>(option.features), option.icon.cacheKey(), option.iconSize.width(),
+         option.iconSize.height(), static_cast<qint64>(option.toolButtonStyle),
+         static_cast<qint64>(option.arrowType), static_cast<qint64>(option.subControls),
+         static_cast<qint64>(option.activeSubControls)},
+        option.text);
+    QPainter painter(this);
+    looks_.Paint(painter, *this, key, [&option](QStylePainter& onLook) {
+        onLook.drawComplexControl(QStyle::CC_ToolButton, option);
+    });
+}
+
+} // namespace morva

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QPushButton>
+#include <QString>
+#include <QToolButton>
+#include <functional>
+#include <initializer_list>
+
+class QPainter;
+class QStylePainter;
+class QStyleOption;
+
+namespace morva {
+
+// The last two looks a widget drew of itself, each under a key that names everything the look
+// shows. Windows here are hidden and shown again rather than made anew, and each showing
+// repaints every widget: a kept look is one blit where the style would lay out and shape its
+// text and draw its gradients again. Two, as a window that is shown paints once inactive,
+// then active.
+class KeptLooks {
+public:
+    // Paints widget's look kept under key at the painter's origin; when it is not kept, draw
+    // first draws it into a clear picture of the widget's size and pixel ratio, with a
+    // painter set up as one on the widget would be.
+    void Paint(QPainter& painter, QWidget& widget, const QString& key,
+               const std::function<void(QStylePainter&)>& draw);
+
+private:
+    struct Kept {
+        QString key;
+        QImage look;
+    };
+    Kept kept_[2];
+};
+
+// A key naming everything a style-drawn look of widget shows: size, pixel ratio, the option's
+// state, direction and palette, the font and the style, and what the caller's own option
+// carries besides: numbers in more, and its text.
+QString LookKey(const QWidget& widget, const QStyleOption& option,
+                std::initializer_list<qint64> more, const QString& text);
+
+// A push button that paints from kept looks from its second painting on; the first is drawn
+// straight, so that no window's first frame waits for the keeping.
+class KeptPushButton final : public QPushButton {
+    Q_OBJECT
+
+public:
+    KeptPushButton(const QString& text, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KeptLooks looks_;
+    bool paintedOnce_ = false;
+};
+
+// A tool button that paints from kept looks from its second painting on, as KeptPushButton.
+class KeptToolButton final : public QToolButton {
+    Q_OBJECT
+
+public:
+    explicit KeptToolButton(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KeptLooks looks_;
+    bool paintedOnce_ = false;
+};
+
+} // namespace morva

@@ -1,0 +1,190 @@
+#include "platform/kept_look.h"
+
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+using namespace morva;
+
+namespace {
+
+using Change = std::function<void(QAbstractButton*)>;
+using Make = std::function<QAbstractButton*(QWidget*)>;
+
+QIcon Swatch(Qt::GlobalColor colour) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+QAbstractButton* SetUp(QAbstractButton* button, bool tool) {
+    button->setText(QStringLiteral("前のステップ"));
+    button->resize(tool ? 66 : 140, tool ? 60 : 30);
+    // A push button's icon goes beside its text, on the side the direction gives.
+    button->setIcon(Swatch(Qt::blue));
+    button->setIconSize(tool ? QSize(32, 32) : QSize(16, 16));
+    if (auto* t = qobject_cast<QToolButton*>(button)) {
+        t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    button->setCheckable(tool);
+    return button;
+}
+
+// A plain button and a kept one side by side in one parent, so that both take the same font
+// and palette.
+struct Pair {
+    QWidget parent;
+    QAbstractButton* plain;
+    QAbstractButton* kept;
+
+    Pair(const Make& makePlain, const Make& makeKept)
+        : plain(makePlain(&parent)), kept(makeKept(&parent)) {}
+    void Both(const Change& change) {
+        change(plain);
+        change(kept);
+    }
+};
+
+// Every channel within one step: text drawn onto the kept picture and then onto the window
+// may round once more than text drawn onto the window directly.
+bool SameLook(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                std::abs(qBlue(p) - qBlue(q)) > 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QImage Look(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestKeptLook : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Painted, then changed: each repaint looks as the style draws the button now, never as it
+    // was when its look was kept.
+    void looksAsThePlainButton_data() {
+        QTest::addColumn<Make>("makePlain");
+        QTest::addColumn<Make>("makeKept");
+        QTest::addColumn<Change>("change");
+        const Make plainPush = [](QWidget* p) { return SetUp(new QPushButton(p), false); };
+        const Make keptPush = [](QWidget* p) {
+            return SetUp(new KeptPushButton(QString(), p), false);
+        };
+        const Make plainTool = [](QWidget* p) { return SetUp(new QToolButton(p), true); };
+        const Make keptTool = [](QWidget* p) { return SetUp(new KeptToolButton(p), true); };
+        const struct {
+            const char* name;
+            Change change;
+        } changes[] = {
+            {"unchanged", [](QAbstractButton*) {}},
+            {"another text", [](QAbstractButton* b) { b->setText(QStringLiteral("次の%1")); }},
+            {"pressed", [](QAbstractButton* b) { b->setDown(true); }},
+            {"disabled", [](QAbstractButton* b) { b->setEnabled(false); }},
+            {"checked",
+             [](QAbstractButton* b) {
+                 b->setCheckable(true);
+                 b->setChecked(true);
+             }},
+            {"another icon", [](QAbstractButton* b) { b->setIcon(Swatch(Qt::red)); }},
+            {"larger icon", [](QAbstractButton* b) { b->setIconSize(QSize(24, 24)); }},
+            {"smaller", [](QAbstractButton* b) { b->resize(50, 26); }},
+            {"larger font",
+             [](QAbstractButton* b) {
+                 QFont font = b->font();
+                 font.setPointSizeF(font.pointSizeF() * 1.5);
+                 b->setFont(font);
+             }},
+            {"other colours",
+             [](QAbstractButton* b) {
+                 QPalette palette = b->palette();
+                 palette.setColor(QPalette::ButtonText, Qt::red);
+                 palette.setColor(QPalette::Button, Qt::yellow);
+                 b->setPalette(palette);
+             }},
+            {"under the mouse, raised only then",
+             [](QAbstractButton* b) {
+                 if (auto* t = qobject_cast<QToolButton*>(b)) {
+                     t->setAutoRaise(true);
+                 }
+                 b->setAttribute(Qt::WA_UnderMouse, true);
+             }},
+            {"default button",
+             [](QAbstractButton* b) {
+                 if (auto* p = qobject_cast<QPushButton*>(b)) {
+                     p->setDefault(true);
+                 }
+             }},
+            {"text beside the icon",
+             [](QAbstractButton* b) {
+                 if (auto* t = qobject_cast<QToolButton*>(b)) {
+                     t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                 }
+             }},
+            {"right to left", [](QAbstractButton* b) { b->setLayoutDirection(Qt::RightToLeft); }},
+        };
+        for (const auto& c : changes) {
+            QTest::addRow("push button, %s", c.name) << plainPush << keptPush << c.change;
+            QTest::addRow("tool button, %s", c.name) << plainTool << keptTool << c.change;
+        }
+    }
+    void looksAsThePlainButton() {
+        QFETCH(Make, makePlain);
+        QFETCH(Make, makeKept);
+        QFETCH(Change, change);
+        Pair buttons(makePlain, makeKept);
+        // Drawn straight, then kept, then from the kept look.
+        for (int painting = 0; painting < 3; ++painting) {
+            QVERIFY(SameLook(Look(buttons.kept), Look(buttons.plain)));
+        }
+        buttons.Both(change);
+        for (int painting = 0; painting < 2; ++painting) {
+            QVERIFY(SameLook(Look(buttons.kept), Look(buttons.plain)));
+        }
+    }
+
+    // Two looks in turn, as a window shown again paints inactive, then active: each is kept,
+    // neither is shown for the other, and a third drawn between them does not stick.
+    void keepsTwoLooks() {
+        QWidget parent;
+        auto* button = SetUp(new KeptToolButton(&parent), true);
+        auto* plain = SetUp(new QToolButton(&parent), true);
+        const QImage unchecked = Look(plain);
+        plain->setChecked(true);
+        const QImage checked = Look(plain);
+        plain->setEnabled(false);
+        const QImage disabled = Look(plain);
+        QVERIFY(unchecked != checked && checked != disabled);
+        for (int round = 0; round < 3; ++round) {
+            button->setChecked(false);
+            QVERIFY(SameLook(Look(button), unchecked));
+            button->setChecked(true);
+            QVERIFY(SameLook(Look(button), checked));
+            if (round == 1) {
+                button->setEnabled(false);
+                QVERIFY(SameLook(Look(button), disabled));
+                button->setEnabled(true);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestKeptLook)
+#include "tst_kept_look.moc"
