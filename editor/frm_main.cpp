@@ -329,8 +329,16 @@ void FrmMain::optControl_Click(int index) {
 }
 
 void FrmMain::UpdatePlayAreaCursor(int index) {
+    // Made only when the tool or the pixel ratio changes, not on every showing: each new
+    // picture cursor is drawn again and, on X11, sent to the server.
+    const qreal ratio = devicePixelRatioF();
+    if (index == cursorTool_ && ratio == cursorRatio_) {
+        return;
+    }
+    cursorTool_ = index;
+    cursorRatio_ = ratio;
     // The hot spot is the picture's centre: the point the tool acts on.
-    Frame1->setCursor(ToolCursor(index, devicePixelRatioF()));
+    Frame1->setCursor(ToolCursor(index, ratio));
 }
 
 void FrmMain::setVisible(bool visible) {

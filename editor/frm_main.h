@@ -80,6 +80,9 @@ private:
     QLabel* statusText_ = nullptr;
     bool dragMode_ = false;
     bool cursorFollowsScreen_ = false;
+    // The tool and pixel ratio the play area's cursor was made for.
+    int cursorTool_ = -1;
+    qreal cursorRatio_ = 0;
     bool placed_ = false;
     CommandGate gate_;
 };
