@@ -11,8 +11,7 @@ KeptFrameGroupBox::KeptFrameGroupBox(const QString& title, QWidget* parent)
     : QGroupBox(title, parent) {}
 
 void KeptFrameGroupBox::paintEvent(QPaintEvent* event) {
-    if (!paintedOnce_) {
-        paintedOnce_ = true;
+    if (looks_.FirstPainting()) {
         QGroupBox::paintEvent(event);
         return;
     }
@@ -24,8 +23,7 @@ void KeptFrameGroupBox::paintEvent(QPaintEvent* event) {
          static_cast<qint64>(option.activeSubControls), static_cast<qint64>(option.textAlignment),
          static_cast<qint64>(option.textColor.rgba64()), option.lineWidth, option.midLineWidth},
         option.text);
-    QPainter painter(this);
-    looks_.Paint(painter, *this, key, [&option](QStylePainter& onLook) {
+    looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
         onLook.drawComplexControl(QStyle::CC_GroupBox, option);
     });
 }

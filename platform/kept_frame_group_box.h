@@ -7,10 +7,9 @@
 
 namespace morva {
 
-// A group box that paints from kept looks (KeptLooks) from its second painting on. The style
+// A group box that paints from kept looks (KeptLooks) after its first painting. The style
 // draws a large frame by stretching a picture over every row, which costs more than the rest
-// of a window together. The first painting is drawn straight, so that no window's first frame waits
-// for the keeping.
+// of a window together.
 class KeptFrameGroupBox final : public QGroupBox {
     Q_OBJECT
 
@@ -22,7 +21,6 @@ protected:
 
 private:
     KeptLooks looks_;
-    bool paintedOnce_ = false;
 };
 
 } // namespace morva

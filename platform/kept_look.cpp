@@ -8,7 +8,7 @@
 
 namespace morva {
 
-void KeptLooks::Paint(QPainter& painter, QWidget& widget, const QString& key,
+void KeptLooks::Paint(QWidget& widget, const QString& key,
                       const std::function<void(QStylePainter&)>& draw) {
     if (kept_[1].key == key) {
         std::swap(kept_[0], kept_[1]);
@@ -28,6 +28,7 @@ void KeptLooks::Paint(QPainter& painter, QWidget& widget, const QString& key,
         kept_[1] = std::move(kept_[0]);
         kept_[0] = Kept{key, std::move(look)};
     }
+    QPainter painter(&widget);
     painter.drawImage(QPointF(0, 0), kept_[0].look);
 }
 
@@ -52,8 +53,7 @@ QString LookKey(const QWidget& widget, const QStyleOption& option,
 KeptPushButton::KeptPushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
 void KeptPushButton::paintEvent(QPaintEvent* event) {
-    if (!paintedOnce_) {
-        paintedOnce_ = true;
+    if (looks_.FirstPainting()) {
         QPushButton::paintEvent(event);
         return;
     }
@@ -63,8 +63,7 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
                                 {static_cast<qint64>(option.features), option.icon.cacheKey(),
                                  option.iconSize.width(), option.iconSize.height()},
                                 option.text);
-    QPainter painter(this);
-    looks_.Paint(painter, *this, key, [&option](QStylePainter& onLook) {
+    looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
         onLook.drawControl(QStyle::CE_PushButton, option);
     });
 }
@@ -72,8 +71,7 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
 KeptToolButton::KeptToolButton(QWidget* parent) : QToolButton(parent) {}
 
 void KeptToolButton::paintEvent(QPaintEvent* event) {
-    if (!paintedOnce_) {
-        paintedOnce_ = true;
+    if (looks_.FirstPainting()) {
         QToolButton::paintEvent(event);
         return;
     }
@@ -86,8 +84,7 @@ void KeptToolButton::paintEvent(QPaintEvent* event) {
          static_cast<qint64>(option.arrowType), static_cast<qint64>(option.subControls),
          static_cast<qint64>(option.activeSubControls)},
         option.text);
-    QPainter painter(this);
-    looks_.Paint(painter, *this, key, [&option](QStylePainter& onLook) {
+    looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
         onLook.drawComplexControl(QStyle::CC_ToolButton, option);
     });
 }

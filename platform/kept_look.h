@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QPainter;
 class QStylePainter;
@@ -20,10 +21,14 @@ namespace morva {
 // then active.
 class KeptLooks {
 public:
-    // Paints widget's look kept under key at the painter's origin; when it is not kept, draw
-    // first draws it into a clear picture of the widget's size and pixel ratio, with a
-    // painter set up as one on the widget would be.
-    void Paint(QPainter& painter, QWidget& widget, const QString& key,
+    // True at the first painting only: that one is drawn straight, so that no window's first
+    // frame waits for the keeping.
+    bool FirstPainting() { return !std::exchange(paintedOnce_, true); }
+
+    // Paints onto widget, from its paint event, its look kept under key; when that is not
+    // kept, draw first draws it into a clear picture of the widget's size and pixel ratio,
+    // with a painter set up as one on the widget would be.
+    void Paint(QWidget& widget, const QString& key,
                const std::function<void(QStylePainter&)>& draw);
 
 private:
@@ -32,6 +37,7 @@ private:
         QImage look;
     };
     Kept kept_[2];
+    bool paintedOnce_ = false;
 };
 
 // A key naming everything a style-drawn look of widget shows: size, pixel ratio, the option's
@@ -40,8 +46,7 @@ private:
 QString LookKey(const QWidget& widget, const QStyleOption& option,
                 std::initializer_list<qint64> more, const QString& text);
 
-// A push button that paints from kept looks from its second painting on; the first is drawn
-// straight, so that no window's first frame waits for the keeping.
+// A push button that paints from kept looks after its first painting.
 class KeptPushButton final : public QPushButton {
     Q_OBJECT
 
@@ -53,10 +58,9 @@ protected:
 
 private:
     KeptLooks looks_;
-    bool paintedOnce_ = false;
 };
 
-// A tool button that paints from kept looks from its second painting on, as KeptPushButton.
+// A tool button that paints from kept looks after its first painting.
 class KeptToolButton final : public QToolButton {
     Q_OBJECT
 
@@ -68,7 +72,6 @@ protected:
 
 private:
     KeptLooks looks_;
-    bool paintedOnce_ = false;
 };
 
 } // namespace morva

@@ -1,4 +1,5 @@
 #include "platform/kept_look.h"
+#include "tests/platform/same_look.h"
 
 #include <QIcon>
 #include <QPalette>
@@ -9,6 +10,8 @@
 #include <functional>
 
 using namespace morva;
+using morva::test::Look;
+using morva::test::SameLook;
 
 namespace {
 
@@ -48,29 +51,6 @@ struct Pair {
         change(kept);
     }
 };
-
-// Every channel within one step: text drawn onto the kept picture and then onto the window
-// may round once more than text drawn onto the window directly.
-bool SameLook(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
-                std::abs(qBlue(p) - qBlue(q)) > 1) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-QImage Look(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 } // namespace
 
