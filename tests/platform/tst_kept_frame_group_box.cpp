@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("another title")
             << Change([](QGroupBox* b) { b->setTitle(QStringLiteral("ステップ")); });
         QTest::newRow("no title") << Change([](QGroupBox* b) { b->setTitle(QString()); });
+        QTest::newRow("a title with placeholders")
+            << Change([](QGroupBox* b) { b->setTitle(QStringLiteral("%1 %2 %9")); });
         QTest::newRow("smaller") << Change([](QGroupBox* b) { b->resize(280, 145); });
         QTest::newRow("disabled") << Change([](QGroupBox* b) { b->setEnabled(false); });
         QTest::newRow("larger font") << Change([](QGroupBox* b) {
