@@ -40,19 +40,6 @@ std::vector<StepRecord> ThreeSteps() {
             StepRecord{4, 1000, 1100, 700, 600}};
 }
 
-// Whether a save through a link that names no file yet makes the file there and keeps the
-// link. The writer that puts a file in the link's place is being mended.
-bool WriterKeepsDanglingLinks() {
-    static const bool keeps = [] {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(u"file.csv"_s);
-        const QString link = dir.filePath(u"link.csv"_s);
-        return QFile::link(file, link) && WriteStepRecords(link, ThreeSteps()) &&
-               QFileInfo(link).isSymLink() && QFileInfo(file).isFile();
-    }();
-    return keeps;
-}
-
 // Every regular file below a folder, hidden ones included.
 QStringList FilesBelow(const QString& folder) {
     QStringList files;
@@ -314,7 +301,6 @@ private slots:
             ::access(QFile::encodeName(disk).constData(), W_OK) == 0) {
             QSKIP("this process writes through a read-only folder");
         }
-        bool dangling = throughLink && !QFileInfo::exists(named);
         RunSave(saveAs, named, via);
         if (asNobody) {
             QCOMPARE(::seteuid(0), 0);
@@ -322,9 +308,6 @@ private slots:
         LiftFileSizeLimit();
 
         if (throughLink) {
-            if (dangling && !WriterKeepsDanglingLinks()) {
-                QEXPECT_FAIL("", "the file writer puts a file in a dangling link's place", Abort);
-            }
             QVERIFY(QFileInfo(named).isSymLink());
             QCOMPARE(QFileInfo(named).symLinkTarget(), target);
             QCOMPARE(Entries(home), homeEntries);
@@ -382,11 +365,7 @@ private slots:
             QVERIFY(QDir(target).removeRecursively());
             break;
         }
-        dangling = throughLink && !QFileInfo::exists(named);
         RunSave(saveAs, named, via);
-        if (dangling && !WriterKeepsDanglingLinks()) {
-            QEXPECT_FAIL("", "the file writer puts a file in a dangling link's place", Abort);
-        }
         const std::optional<std::vector<StepRecord>> saved = ReadStepRecords(target);
         QVERIFY(saved.has_value());
         QVERIFY(*saved == committed.records);
