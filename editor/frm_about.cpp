@@ -133,9 +133,7 @@ FrmAbout::FrmAbout(Dialogs& boxes, KeyValues& registry, Launcher& launcher, QWid
 
 void FrmAbout::Form_Load() {
     setWindowTitle(kApplicationTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
-    lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + QString::number(kVersionMajor) +
-                        QLatin1Char('.') + QString::number(kVersionMinor) + QLatin1Char('.') +
-                        QString::number(kVersionRevision));
+    lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ ") + kApplicationVersion);
     lblTitle->setText(kApplicationTitle);
 }
 

@@ -40,8 +40,7 @@ const QString kChooseHint = QStringLiteral("作業内容を選択してくださ
 
 QString VersionText() {
     return QStringLiteral("MORVA Editorのバージョン情報 - ") + kApplicationTitle +
-           QLatin1Char(' ') + QString::number(kVersionMajor) + QLatin1Char('.') +
-           QString::number(kVersionMinor) + QLatin1Char('.') + QString::number(kVersionRevision);
+           QLatin1Char(' ') + kApplicationVersion;
 }
 
 } // namespace
@@ -150,9 +149,8 @@ void FrmTitle::imgExit_Click() {
 
 bool FrmTitle::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == imgTitle) {
-            SetTitleStatus(VersionText());
-        } else if (watched == imgNew || watched == imgEdit || watched == imgExit) {
+        // Each picture's description is the status line it shows.
+        if (watched == imgTitle || watched == imgNew || watched == imgEdit || watched == imgExit) {
             SetTitleStatus(static_cast<QWidget*>(watched)->accessibleDescription());
         }
     }
