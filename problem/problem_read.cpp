@@ -625,8 +625,8 @@ template <typename Work> void RunParts(unsigned threads, unsigned parts, Work&& 
         while (helpers.size() + 1 < threads) {
             helpers.emplace_back(take);
         }
-    } catch (const std::system_error&) {
-        // Out of threads: fewer take the parts.
+    } catch (const std::exception&) {
+        // Out of threads, or of memory for one: fewer take the parts.
     }
     take();
     for (std::thread& t : helpers) {

@@ -271,11 +271,13 @@ bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     try {
         for (unsigned t = 0; t < threads; ++t) {
             workers.emplace_back(work);
         }
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        // Out of threads, or of memory for one: fewer format the chunks.
         if (workers.empty()) {
             return WriteChunksHere(out, records, chunks);
         }
@@ -314,8 +316,13 @@ bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
     const std::size_t chunks = (records.size() + kLinesPerChunk - 1) / kLinesPerChunk;
     const unsigned cores = file_internal::UsableCores();
     const auto threads = cores < 2 || chunks < 8 ? 0u : std::min(cores - 1, kMaxFormatThreads);
-    return threads >= 1 ? WriteChunksOnThreads(out, records, chunks, threads)
-                        : WriteChunksHere(out, records, chunks);
+    // Out of memory is a failed write like any other, so that the callers' cleanup runs.
+    try {
+        return threads >= 1 ? WriteChunksOnThreads(out, records, chunks, threads)
+                            : WriteChunksHere(out, records, chunks);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
