@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d inputs replayed\n", runs);
-    return 0;
+    // Every target has seeds: none found is a wrong path, not a pass.
+    return runs > 0 ? 0 : 1;
 }

@@ -601,6 +601,7 @@ private slots:
     }
 
     void goToRefreshesTheStatusLine() {
+        e->Find<QLabel>("StatusBar1SimpleText")->setText(u"stale"_s);
         QSignalSpy told(&e->module, &Module1::StatusChanged);
         e->dialogs.inputAnswers.push_back(u"9"_s);
         e->module.GoToStep();

@@ -319,18 +319,11 @@ void TestGenerator::keptSpreadGivesTheSameStream() {
 // The clock read past the C library must be the same clock: a reading between two of the
 // library's lies between them.
 void TestGenerator::directClockIsTheCoarseClock() {
-    const auto nanoseconds = [](ClockGettime read) {
-        timespec now{};
-        if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
-            return std::int64_t{-1};
-        }
-        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    };
     const ClockGettime direct = DirectClockGettime();
     for (int i = 0; i < 1000; ++i) {
-        const std::int64_t before = nanoseconds(&clock_gettime);
-        const std::int64_t reading = nanoseconds(direct);
-        const std::int64_t after = nanoseconds(&clock_gettime);
+        const std::int64_t before = CoarseNanoseconds(&clock_gettime);
+        const std::int64_t reading = CoarseNanoseconds(direct);
+        const std::int64_t after = CoarseNanoseconds(&clock_gettime);
         QVERIFY(before >= 0);
         QVERIFY2(before <= reading && reading <= after,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));

@@ -2,6 +2,7 @@
 #include "platform/launcher.h"
 #include "platform/system_key_values.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
@@ -283,6 +284,10 @@ private slots:
         const QString marker = dir.filePath(QStringLiteral("ran"));
         const QString injected = dir.filePath(QStringLiteral("injected"));
         const QString program = dir.filePath(QStringLiteral("tool;touch injected"));
+        // Where a shell would make the file: in the folder the program is started from.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
         QVERIFY(WriteFile(program, "#!/bin/sh\n: > '" + marker.toLocal8Bit() + "'\n", true));
         SystemLauncher launcher;
         QVERIFY(launcher.StartProgram(program));

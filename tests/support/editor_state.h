@@ -46,7 +46,7 @@ struct EditorState {
 
     QString Describe() const {
         return QStringLiteral("step %1 of %2, live kind %3 %4x%5 at %6,%7, caption '%8', "
-                              "file '%9'")
+                              "file '%9', status '%10'")
             .arg(current)
             .arg(records.size())
             .arg(live.Shape())
@@ -54,7 +54,7 @@ struct EditorState {
             .arg(live.Height())
             .arg(live.Left())
             .arg(live.Top())
-            .arg(caption, path);
+            .arg(caption, path, status);
     }
 };
 
