@@ -11,8 +11,9 @@
 
 namespace morva {
 
-// The draw limits: every size and position is MakeShape(kRndMax, minimum).
-inline constexpr std::int32_t kRndMax = kSizeMax;
+// The draw limits: every size and position is MakeShape(kRndMax, minimum), so sizes run
+// from 500 to 5500, past what the editor's own commands give.
+inline constexpr std::int32_t kRndMax = 5000;
 inline constexpr std::int32_t kLeftMin = 120;
 inline constexpr std::int32_t kTopMin = 240;
 // A step must end strictly before this, across and down, once repaired.

@@ -24,7 +24,7 @@ inline constexpr bool IsSquareKind(std::int32_t kind) {
            kind == static_cast<std::int32_t>(ShapeKind::RoundedSquare);
 }
 
-// The sizes a user may give a shape and the maker draws, in twips.
+// The sizes a user may give a shape, in twips.
 inline constexpr std::int32_t kSizeMin = 500;
 inline constexpr std::int32_t kSizeMax = 5000;
 
