@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QWindow>
 
 namespace morva {
@@ -260,10 +259,12 @@ void FrmMain::BuildMenus() {
     auto* redo = findChild<QAction*>(QStringLiteral("mnuRedo"));
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
-    undo->setEnabled(module_.UndoStack().canUndo());
-    redo->setEnabled(module_.UndoStack().canRedo());
-    connect(&module_.UndoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    connect(&module_.UndoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    undo->setEnabled(module_.CanUndo());
+    redo->setEnabled(module_.CanRedo());
+    connect(&module_, &Module1::UndoOfferChanged, this, [undo, redo](bool canUndo, bool canRedo) {
+        undo->setEnabled(canUndo);
+        redo->setEnabled(canRedo);
+    });
 }
 
 LiveShape& FrmMain::ShpMain() {

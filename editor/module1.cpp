@@ -81,6 +81,31 @@ Module1::Module1(Dialogs& dialogs, QObject* parent)
     : QObject(parent), EndProcess([] { QCoreApplication::exit(0); }), dialogs_(dialogs) {
     // The live shape before any problem exists: the play area's design values.
     SetValues(240, 120, 495, 495, static_cast<std::int16_t>(ShapeKind::Square), plainShape_);
+    connect(&undo_, &QUndoStack::indexChanged, this, &Module1::UpdateUndoOffer);
+    connect(&undo_, &QUndoStack::canUndoChanged, this, &Module1::UpdateUndoOffer);
+    connect(&undo_, &QUndoStack::canRedoChanged, this, &Module1::UpdateUndoOffer);
+}
+
+bool Module1::CanUndo() const {
+    return undo_.canUndo() || DragMoved();
+}
+
+bool Module1::CanRedo() const {
+    return undo_.canRedo() && !DragMoved();
+}
+
+bool Module1::DragMoved() const {
+    return drag_ && !SameValues(drag_->live, *shape_);
+}
+
+void Module1::UpdateUndoOffer() {
+    const bool canUndo = CanUndo();
+    const bool canRedo = CanRedo();
+    if (canUndo != offeredUndo_ || canRedo != offeredRedo_) {
+        offeredUndo_ = canUndo;
+        offeredRedo_ = canRedo;
+        emit UndoOfferChanged(canUndo, canRedo);
+    }
 }
 
 Module1::~Module1() {
@@ -127,6 +152,7 @@ void Module1::NewProblem() {
     SetCaption(QStringLiteral("新規ファイル - ") + kApplicationTitle);
     CommonDialog1.FileName.clear();
     undo_.clear();
+    UpdateUndoOffer();
     ShowStepStatus();
 }
 
@@ -199,6 +225,7 @@ bool Module1::OpenFile(const QString& path) {
     // A file opened without the dialog is offered by the next dialog too.
     CommonDialog1.FileName = path;
     undo_.clear();
+    UpdateUndoOffer();
     ShowStepStatus();
     emit MainWindowWanted();
     return true;
@@ -405,6 +432,7 @@ void Module1::DragTo(float x, float y) {
     }
     shape_->SetLeft(x - shape_->Width() / 2);
     shape_->SetTop(y - shape_->Height() / 2);
+    UpdateUndoOffer();
 }
 
 void Module1::EndDrag() {
@@ -418,6 +446,7 @@ void Module1::FinishDrag() {
     const DragStart start = *drag_;
     drag_.reset();
     if (SameValues(start.live, *shape_)) {
+        UpdateUndoOffer();
         return;
     }
     undo_.push(new StepEditCommand(*this, QStringLiteral("移動"), start.step,

@@ -33,6 +33,10 @@ public:
     const StepStore& Store() const { return store_; }
     Dialogs& Boxes() { return dialogs_; }
     QUndoStack& UndoStack() { return undo_; }
+    // What Undo and Redo would do now. A drag under way that has moved the shape is an edit
+    // of its own, the one Undo takes back first, and leaves nothing to redo.
+    bool CanUndo() const;
+    bool CanRedo() const;
 
     // The live shape: the main window's shpMain once bound, a plain one before.
     LiveShape& Shape() { return *shape_; }
@@ -119,6 +123,8 @@ signals:
     void StepLoaded();
     void MainWindowWanted();
     void TitleWindowWanted();
+    // CanUndo or CanRedo changed.
+    void UndoOfferChanged(bool canUndo, bool canRedo);
 
 private:
     friend class AppendStepCommand;
@@ -131,6 +137,8 @@ private:
     // Runs change on the live shape and records it as one undo step if it changed anything.
     void EditLiveShape(const QString& what, const std::function<void()>& change);
     void FinishDrag();
+    bool DragMoved() const;
+    void UpdateUndoOffer();
     void AppendStepNow();
     void DeleteStepNow();
 
@@ -153,6 +161,8 @@ private:
         PlainLiveShape live;
     };
     std::optional<DragStart> drag_;
+    bool offeredUndo_ = false;
+    bool offeredRedo_ = false;
 };
 
 // The live shape's values as a plain copy, and back, in the order Top, Left, Height, Width,

@@ -220,6 +220,39 @@ private slots:
         QVERIFY(!redo->isEnabled());
     }
 
+    // A drag under way is the edit Undo takes back first: offered as soon as the shape has
+    // moved, with nothing to redo while it lasts.
+    void aDragUnderWayIsOfferedForUndo() {
+        QAction* undo = e->Action("mnuUndo");
+        QAction* redo = e->Action("mnuRedo");
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        e->ChooseTool(2);
+        e->ClickPlayArea();
+        QTest::keyClick(&e->frmMain, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        const float left = e->Shape().Left();
+        const float top = e->Shape().Top();
+        const float centreX = left + e->Shape().Width() / 2;
+        const float centreY = top + e->Shape().Height() / 2;
+
+        e->module.DragTo(3000, 2000);
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        // Back where it started: nothing to take back yet.
+        e->module.DragTo(centreX, centreY);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+
+        e->module.DragTo(3000, 2000);
+        QTest::keyClick(&e->frmMain, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e->Shape().Left(), left);
+        QCOMPARE(e->Shape().Top(), top);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+    }
+
     void aboutShowsTheVersionWindowModally() {
         e->frmMain.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));

@@ -891,9 +891,13 @@ private:
         command_ = undo ? u"undo"_s : u"redo"_s;
         Trigger(undo ? "mnuUndo" : "mnuRedo");
         const QUndoStack& stack = E().module.UndoStack();
-        Expect(Main<QAction>("mnuUndo")->isEnabled() == stack.canUndo() &&
-                   Main<QAction>("mnuRedo")->isEnabled() == stack.canRedo(),
+        Expect(Main<QAction>("mnuUndo")->isEnabled() == E().module.CanUndo() &&
+                   Main<QAction>("mnuRedo")->isEnabled() == E().module.CanRedo(),
                u"undo and redo are offered when there is nothing to do, or the other way"_s);
+        // Out of drag mode no drag is under way: the offer is the stack's.
+        Expect(E().frmMain.DragMode() || (E().module.CanUndo() == stack.canUndo() &&
+                                          E().module.CanRedo() == stack.canRedo()),
+               u"undo or redo offered other than the stack has it"_s);
     }
 
     // New, back to the title: the prompt, then a fresh problem unless it was cancelled.
