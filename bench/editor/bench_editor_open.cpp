@@ -13,6 +13,7 @@
 #include "editor/artwork.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "maker/generator.h"
 #include "platform/font_config_ahead.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -72,24 +72,6 @@ bool WaitForPaint(const PaintCounter& counter, int before) {
     return true;
 }
 
-// Drawn like the maker's steps: every kind, sizes 500..5500, left 120..5120, top 240..5240.
-std::vector<StepRecord> MakerLikeSteps(long count) {
-    std::mt19937_64 random(20261222);
-    std::uniform_int_distribution<std::int32_t> kind(0, 5);
-    std::uniform_int_distribution<std::int32_t> size(500, 5500);
-    std::uniform_int_distribution<std::int32_t> left(120, 5120);
-    std::uniform_int_distribution<std::int32_t> top(240, 5240);
-    std::vector<StepRecord> steps(static_cast<std::size_t>(count));
-    for (StepRecord& s : steps) {
-        s.Kind = kind(random);
-        s.Height = size(random);
-        s.Width = size(random);
-        s.Left = left(random);
-        s.Top = top(random);
-    }
-    return steps;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -131,7 +113,11 @@ int main(int argc, char* argv[]) {
 
     const QString path =
         QString::fromLocal8Bit((folder + "/morva-bench-open-" + std::to_string(steps) + ".csv"));
-    if (!WriteStepRecords(path, MakerLikeSteps(steps))) {
+    // The maker's own draw, seeded.
+    SeededRandomSource random(20261222);
+    const std::optional<std::vector<StepRecord>> drawn =
+        MakeSteps(static_cast<std::int32_t>(steps), random);
+    if (!drawn || !WriteStepRecords(path, *drawn)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }

@@ -7,11 +7,12 @@
 //   writer: WriteStepRecords over an existing file, against the same bytes from a ready
 //           buffer through the same kind of temporary file, fsync, rename over the existing
 //           file and the folder's fsync; on disk and on tmpfs.
-// Data drawn as the maker draws it: kinds 0..5, sizes 500..5500, positions repaired to stay
-// inside the play area.
+// Data drawn by the maker's own generator, seeded: kinds 0..5, sizes 500..5500, positions
+// repaired to stay inside the play area.
 //   bench_problem_file [--reader] [disk folder, default /var/tmp] [tmpfs folder, default /dev/shm]
 // --reader: the reader's rows only.
 #include "bench/bench_stats.h"
+#include "maker/generator.h"
 #include "problem/problem_file.h"
 
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <random>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
@@ -44,28 +44,16 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The maker's own draw, seeded.
 std::vector<StepRecord> DrawSteps(long steps, std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int> kind(0, 5);
-    std::uniform_int_distribution<int> size(0, 5000);
-    const auto span = [&](std::int32_t& length, std::int32_t& position, int min) {
-        length = 500 + size(random);
-        position = min + size(random);
-        while (length + position > 6000) {
-            length = 500 + size(random);
-            position = min + size(random);
-        }
-    };
-    std::vector<StepRecord> records(static_cast<std::size_t>(steps));
-    for (StepRecord& r : records) {
-        r.Kind = kind(random);
-        span(r.Width, r.Left, 120);
-        span(r.Height, r.Top, 240);
-        if (r.Kind == 1 || r.Kind == 3 || r.Kind == 5) {
-            r.Width = r.Height;
-        }
+    SeededRandomSource random(seed);
+    std::optional<std::vector<StepRecord>> drawn =
+        MakeSteps(static_cast<std::int32_t>(steps), random);
+    if (!drawn) {
+        std::fprintf(stderr, "the maker cannot draw %ld steps here\n", steps);
+        std::exit(1);
     }
-    return records;
+    return std::move(*drawn);
 }
 
 std::string Slurp(const std::string& path) {
