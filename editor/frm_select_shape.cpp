@@ -1,5 +1,6 @@
 #include "editor/frm_select_shape.h"
 
+#include "editor/shape_widget.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -18,14 +19,8 @@ constexpr TwipsPlace kLabel1{120, 120, 3090, 180};
 constexpr TwipsPlace kLstShape{120, 360, 4095, 780};
 constexpr TwipsPlace kCmdClose{3000, 1320, 1215, 495};
 
-struct KindItem {
-    const char16_t* text;
-    std::int16_t kind;
-};
-// There is no item for Oval: the picker cannot make a shape oval.
-constexpr KindItem kItems[] = {
-    {u"長方形", 0}, {u"正方形", 1}, {u"円", 3}, {u"丸みのある長方形", 4}, {u"丸みのある正方形", 5},
-};
+// The list's rows, in order. There is no row for Oval: the picker cannot make a shape oval.
+constexpr std::int16_t kItems[] = {0, 1, 3, 4, 5};
 
 } // namespace
 
@@ -69,19 +64,15 @@ std::optional<std::int16_t> FrmSelectShape::ChooseKind() {
 
 void FrmSelectShape::Form_Load() {
     lstShape->clear();
-    for (const KindItem& item : kItems) {
-        lstShape->addItem(QString::fromUtf16(item.text));
+    for (const std::int16_t kind : kItems) {
+        lstShape->addItem(ShapeKindName(kind));
     }
 }
 
 void FrmSelectShape::cmdClose_Click() {
     const QList<QListWidgetItem*> selected = lstShape->selectedItems();
-    const QString text = selected.isEmpty() ? QString() : selected.front()->text();
-    for (const KindItem& item : kItems) {
-        if (text == QString::fromUtf16(item.text)) {
-            chosen_ = item.kind;
-            break;
-        }
+    if (!selected.isEmpty()) {
+        chosen_ = kItems[static_cast<std::size_t>(lstShape->row(selected.front()))];
     }
     hide();
 }

@@ -68,16 +68,18 @@ void ShapeWidget::Changed() {
     update();
 }
 
-QString DescribeShape(const LiveShape& shape) {
+QString ShapeKindName(int kind) {
     static const char16_t* const kNames[] = {u"長方形", u"正方形",           u"楕円",
                                              u"円",     u"丸みのある長方形", u"丸みのある正方形"};
-    const int kind = shape.Shape();
-    const QString name = kind >= kFirstShapeKind && kind <= kLastShapeKind
-                             ? QString::fromUtf16(kNames[kind])
-                             : QStringLiteral("図形");
-    return name + QStringLiteral("、縦幅") + ShortestDecimal(shape.Height()) +
-           QStringLiteral("、横幅") + ShortestDecimal(shape.Width()) + QStringLiteral("、左") +
-           ShortestDecimal(shape.Left()) + QStringLiteral("、上") + ShortestDecimal(shape.Top());
+    return kind >= kFirstShapeKind && kind <= kLastShapeKind ? QString::fromUtf16(kNames[kind])
+                                                             : QStringLiteral("図形");
+}
+
+QString DescribeShape(const LiveShape& shape) {
+    return ShapeKindName(shape.Shape()) + QStringLiteral("、縦幅") +
+           ShortestDecimal(shape.Height()) + QStringLiteral("、横幅") +
+           ShortestDecimal(shape.Width()) + QStringLiteral("、左") + ShortestDecimal(shape.Left()) +
+           QStringLiteral("、上") + ShortestDecimal(shape.Top());
 }
 
 QRectF ShapeWidget::FigureRect() const {

@@ -46,4 +46,7 @@ private:
 // "正方形、縦幅500、横幅500、左120、上240": what a screen reader says of the shape.
 QString DescribeShape(const LiveShape& shape);
 
+// A kind's name as the editor shows it, "図形" for a kind it does not draw.
+QString ShapeKindName(int kind);
+
 } // namespace morva
