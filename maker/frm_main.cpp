@@ -9,7 +9,6 @@
 #include "platform/wait_cursor.h"
 #include "problem/problem_file.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "maker/generator.h"
 
+#include "maker/memory_guard.h"
 #include "problem/rounding.h"
 
 #include <limits>

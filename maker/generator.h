@@ -1,6 +1,5 @@
 #pragma once
 
-#include "maker/memory_guard.h"
 #include "maker/random_source.h"
 #include "problem/step_record.h"
 

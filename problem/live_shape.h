@@ -1,7 +1,5 @@
 #pragma once
 
-#include "problem/rounding.h"
-
 #include <cstdint>
 
 namespace morva {

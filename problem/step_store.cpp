@@ -1,8 +1,8 @@
 #include "problem/step_store.h"
 
+#include "problem/rounding.h"
+
 #include <cassert>
-#include <cmath>
-#include <limits>
 
 namespace morva {
 

@@ -1,4 +1,5 @@
 #include "maker/generator.h"
+#include "maker/memory_guard.h"
 #include "maker/random_source.h"
 
 #include <QtTest>

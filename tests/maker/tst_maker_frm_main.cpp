@@ -1,5 +1,6 @@
 #include "maker/frm_main.h"
 #include "maker/generator.h"
+#include "maker/memory_guard.h"
 #include "maker/random_source.h"
 #include "platform/twips.h"
 #include "problem/problem_file.h"
