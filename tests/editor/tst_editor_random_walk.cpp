@@ -225,12 +225,9 @@ private:
         const int side = TwipsToPixels(6500);
         return QPoint(Pick(side), Pick(side));
     }
-    template <typename T> T* Main(const char* name) {
-        return E().frmMain.findChild<T*>(QString::fromLatin1(name));
-    }
     // A menu item, chosen from its menu or, now and then, by its shortcut.
     void Trigger(const char* name) {
-        QAction* action = Main<QAction>(name);
+        QAction* action = E().Action(name);
         if (!action->shortcut().isEmpty() && Chance(25)) {
             BringMainToFront();
             if (E().frmMain.isActiveWindow()) {
@@ -241,7 +238,9 @@ private:
         }
         action->trigger();
     }
-    void Click(const char* button) { QTest::mouseClick(Main<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) {
+        QTest::mouseClick(E().Find<QPushButton>(button), Qt::LeftButton);
+    }
 
     // ---- The user at the boxes ------------------------------------------------------
 
@@ -891,8 +890,8 @@ private:
         command_ = undo ? u"undo"_s : u"redo"_s;
         Trigger(undo ? "mnuUndo" : "mnuRedo");
         const QUndoStack& stack = E().module.UndoStack();
-        Expect(Main<QAction>("mnuUndo")->isEnabled() == E().module.CanUndo() &&
-                   Main<QAction>("mnuRedo")->isEnabled() == E().module.CanRedo(),
+        Expect(E().Action("mnuUndo")->isEnabled() == E().module.CanUndo() &&
+                   E().Action("mnuRedo")->isEnabled() == E().module.CanRedo(),
                u"undo and redo are offered when there is nothing to do, or the other way"_s);
         // Out of drag mode no drag is under way: the offer is the stack's.
         Expect(E().frmMain.DragMode() || (E().module.CanUndo() == stack.canUndo() &&
@@ -1061,7 +1060,7 @@ private:
                        u"the about command showed another window"_s);
                 if (Chance(20)) {
                     Note(u"again"_s);
-                    Main<QAction>("mnuAbout")->trigger();
+                    E().Action("mnuAbout")->trigger();
                 }
                 if (Chance(15)) {
                     Note(u"system information"_s);
