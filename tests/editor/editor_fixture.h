@@ -91,19 +91,22 @@ struct Editor {
     }
 };
 
+struct ModalRun {
+    bool seen = false;     // a modal window came up and act ran on it
+    bool leftOpen = false; // act left it open, and it was closed for it
+};
+
 // Runs trigger, which opens a modal window; act then works on that window from inside its
-// event loop. Whatever act does, the window is closed afterwards so a fault cannot hang the
-// test. Returns whether act left the window open.
-inline bool RunModal(const std::function<void()>& trigger,
-                     const std::function<void(QWidget*)>& act) {
-    bool leftOpen = false;
-    bool seen = false;
+// event loop, once it is up and has the focus, as a user would. Whatever act does, the
+// window is closed afterwards so a fault cannot hang the test. pollMs: how often to look.
+inline ModalRun RunModalWindow(const std::function<void()>& trigger,
+                               const std::function<void(QWidget*)>& act, int pollMs) {
+    ModalRun run;
     QTimer timer;
-    timer.setInterval(5);
+    timer.setInterval(pollMs);
     const QDeadlineTimer deadline(5000);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        // Act once the window is up and has the focus, as a user would.
         if (modal == nullptr || (!modal->isActiveWindow() && !deadline.hasExpired())) {
             if (modal == nullptr && deadline.hasExpired()) {
                 timer.stop();
@@ -111,20 +114,27 @@ inline bool RunModal(const std::function<void()>& trigger,
             return;
         }
         timer.stop();
-        seen = true;
+        run.seen = true;
         act(modal);
         if (modal->isVisible()) {
-            leftOpen = true;
+            run.leftOpen = true;
             modal->close();
         }
     });
     timer.start();
     trigger();
     timer.stop();
-    if (!seen) {
+    return run;
+}
+
+// RunModalWindow for a window that must come up. Returns whether act left it open.
+inline bool RunModal(const std::function<void()>& trigger,
+                     const std::function<void(QWidget*)>& act) {
+    const ModalRun run = RunModalWindow(trigger, act, 5);
+    if (!run.seen) {
         qWarning("no modal window appeared");
     }
-    return leftOpen;
+    return run.leftOpen;
 }
 
 // The desktop's font made larger for as long as this lives, and put back after.

@@ -74,36 +74,10 @@ EditorState FreshProblem(EditorState s) {
     return s;
 }
 
-// Runs trigger; act works on the modal window it opens from inside that window's event
-// loop, once it is active, as a user would. The window is closed afterwards whatever act
-// did. Polls with a zero timer: tens of thousands of dialogs must not cost a second each.
+// Whether trigger opened a modal window for act. Polls with a zero timer: tens of thousands
+// of dialogs must not cost a second each.
 bool WithModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& act) {
-    bool seen = false;
-    QTimer timer;
-    timer.setInterval(0);
-    const QDeadlineTimer deadline(5000);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (deadline.hasExpired()) {
-                timer.stop();
-            }
-            return;
-        }
-        if (!modal->isActiveWindow() && !deadline.hasExpired()) {
-            return;
-        }
-        timer.stop();
-        seen = true;
-        act(modal);
-        if (modal->isVisible()) {
-            modal->close();
-        }
-    });
-    timer.start();
-    trigger();
-    timer.stop();
-    return seen;
+    return RunModalWindow(trigger, act, 0).seen;
 }
 
 // The walk: one editor, one folder of files, one random source.
