@@ -23,7 +23,7 @@ AppendStepCommand::AppendStepCommand(Module1& document, std::int32_t lastStep, S
 
 void AppendStepCommand::undo() {
     // Stand on the added step, drop it, and give the step before it back as it was.
-    document_.RestoreStep(lastStep_ + 1, StepRecord{}, PlainLiveShape{});
+    document_.StandOn(lastStep_ + 1);
     document_.store_.RemoveStep();
     document_.RestoreStep(lastStep_, record_, live_);
 }
@@ -47,7 +47,7 @@ void DeleteStepCommand::undo() {
 }
 
 void DeleteStepCommand::Redo() {
-    document_.RestoreStep(step_, record_, live_);
+    document_.StandOn(step_);
     document_.DeleteStepNow();
 }
 

@@ -526,12 +526,16 @@ void Module1::Redo() {
     undo_.redo();
 }
 
-void Module1::RestoreStep(std::int32_t step, const StepRecord& record, const PlainLiveShape& live) {
+void Module1::StandOn(std::int32_t step) {
     drag_.reset();
     if (step != store_.CurrentStep()) {
         store_.CommitLiveShape(*shape_);
         store_.SetCurrentStep(step);
     }
+}
+
+void Module1::RestoreStep(std::int32_t step, const StepRecord& record, const PlainLiveShape& live) {
+    StandOn(step);
     store_.SetRecord(step, record);
     LoadShape(live);
     ShowStepStatus();

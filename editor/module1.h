@@ -115,6 +115,9 @@ public:
     // A step as it stood: moves there (committing the step it leaves), then puts back
     // its record and the live shape, uncommitted edits included. Undo and redo use it.
     void RestoreStep(std::int32_t step, const StepRecord& record, const PlainLiveShape& live);
+    // Moves to step, committing the step it leaves, and shows nothing yet: for an undo or
+    // redo that changes the steps themselves next.
+    void StandOn(std::int32_t step);
 
 signals:
     void CaptionChanged(const QString& caption);
