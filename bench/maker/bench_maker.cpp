@@ -62,13 +62,13 @@ void Compare(const char* what, std::int32_t steps, int runs, const QString* path
     const bench::Summary r = bench::Summarise(ratios);
     if (path) {
         std::printf("%-10s %9d  program %7.3f s (%.3f-%.3f)  baseline %7.3f s (%.3f-%.3f)"
-                    "  ratio %.2f (%.2f-%.2f)\n",
+                    "  ratio %.2f (pairs %.2f-%.2f)\n",
                     what, steps, p.median, p.min, p.max, b.median, b.min, b.max,
                     p.median / b.median, r.min, r.max);
     } else {
         const double ns = 1e9 / steps;
         std::printf("%-10s %9d  program %6.1f ns/step (%.1f-%.1f)  baseline %6.1f ns/step "
-                    "(%.1f-%.1f)  ratio %.2f (%.2f-%.2f)\n",
+                    "(%.1f-%.1f)  ratio %.2f (pairs %.2f-%.2f)\n",
                     what, steps, p.median * ns, p.min * ns, p.max * ns, b.median * ns, b.min * ns,
                     b.max * ns, p.median / b.median, r.min, r.max);
     }
@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
 
     std::printf("cores %d, %d interleaved runs each (%d for 10^6 steps), median (min-max)\n",
                 bench::UsableCores(), runs, 3 * runs);
-    std::printf("program: the clock-stirred source; baseline: the same passes, clockless "
-                "(goal: generation ratio <= 1.6)\n");
+    std::printf(
+        "program: the clock-stirred source; baseline: the same passes, clockless "
+        "(goal: generation ratio <= 1.6); ratio: of the medians, pairs: the range of run-by-run "
+        "ratios\n");
     std::printf("clock: %s\n", ProcessClockPage(DirectClockGettime()).sequence
                                    ? "read through the vDSO when the kernel's clock page moved"
                                    : "read through the vDSO at every reseed (no clock page)");
