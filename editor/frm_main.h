@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <cstdint>
-#include <functional>
 
 class QAction;
 class QButtonGroup;

@@ -15,7 +15,6 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>

@@ -3,7 +3,6 @@
 #include "editor/command_gate.h"
 
 #include <QWidget>
-#include <functional>
 
 class QGroupBox;
 class QLabel;

@@ -2,14 +2,6 @@
 
 namespace morva {
 
-QByteArrayList FakeHive::QueriedValues() const {
-    QByteArrayList names;
-    for (const QueryCall& q : queries) {
-        names << q.valueName;
-    }
-    return names;
-}
-
 QByteArrayList FakeHive::OpenedKeys() const {
     QByteArrayList names;
     for (const OpenCall& o : opens) {
@@ -30,11 +22,6 @@ KeyResult FakeHive::QueryValue(KeyHandle key, const QByteArray& valueName, std::
     const KeyResult result = KeyValueTable::QueryValue(key, valueName, type, data, size);
     queries.push_back({key, valueName, data.size(), result});
     return result;
-}
-
-KeyResult FakeHive::CloseKey(KeyHandle key) {
-    closes.push_back(key);
-    return KeyValueTable::CloseKey(key);
 }
 
 } // namespace morva

@@ -7,7 +7,7 @@
 
 namespace morva {
 
-// A registry for tests: the values the test puts, and a record of every call made on it.
+// A registry for tests: the values the test puts, and a record of every open and query.
 class FakeHive final : public KeyValueTable {
 public:
     struct OpenCall {
@@ -25,16 +25,13 @@ public:
 
     std::vector<OpenCall> opens;
     std::vector<QueryCall> queries;
-    std::vector<KeyHandle> closes;
 
-    QByteArrayList QueriedValues() const;
     QByteArrayList OpenedKeys() const; // every key asked for, found or not
 
     KeyResult OpenKey(KeyHandle parent, const QByteArray& keyName, std::uint32_t access,
                       KeyHandle& key) override;
     KeyResult QueryValue(KeyHandle key, const QByteArray& valueName, std::uint32_t& type,
                          std::span<char> data, std::uint32_t& size) override;
-    KeyResult CloseKey(KeyHandle key) override;
 };
 
 } // namespace morva
