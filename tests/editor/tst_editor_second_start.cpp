@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUndoStack>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +129,35 @@ class TestSecondStart : public QObject {
         QCOMPARE(e->dialogs.fileDialogs.size(), std::size_t{0});
     }
 
+    // The tool's dialog comes up once for a click on the play area; a second start while it
+    // is up runs nothing; answer then ends it, and the one start that ran does its work once:
+    // the state before, as expect changes it.
+    void DialogIgnoresASecondStart(int tool, QWidget* dialog, const std::function<void()>& answer,
+                                   const std::function<void(EditorState&)>& expect) {
+        QFETCH(Again, again);
+        Prepare();
+        e->ChooseTool(tool);
+        const EditorState before = EditorState::Of(e->module);
+        const int edits = e->module.UndoStack().count();
+        ShowCounter counter(dialog);
+        bool checked = false;
+        const bool leftOpen = RunModal([&] { e->ClickPlayArea(); },
+                                       [&](QWidget* modal) {
+                                           StartAgain(again);
+                                           QVERIFY(modal->isVisible());
+                                           ExpectNothingElseRan(before);
+                                           answer();
+                                           checked = true;
+                                       });
+        QVERIFY(checked);
+        QVERIFY(!leftOpen);
+        QCOMPARE(counter.shows, 1);
+        QCOMPARE(e->module.UndoStack().count(), edits + 1);
+        EditorState expected = before;
+        expect(expected);
+        QCOMPARE(EditorState::Of(e->module), expected);
+    }
+
 private slots:
     void init() {
         QTest::failOnWarning(QRegularExpression(u"Recursive call"_s));
@@ -137,63 +167,34 @@ private slots:
 
     void pickerIgnoresASecondStart_data() { AddRows(); }
     void pickerIgnoresASecondStart() {
-        QFETCH(Again, again);
-        Prepare();
-        e->ChooseTool(0);
-        const EditorState before = EditorState::Of(e->module);
-        const int edits = e->module.UndoStack().count();
-        ShowCounter counter(&e->frmSelectShape);
-        bool checked = false;
-        const bool leftOpen = RunModal([&] { e->ClickPlayArea(); },
-                                       [&](QWidget* modal) {
-                                           StartAgain(again);
-                                           QVERIFY(modal->isVisible());
-                                           ExpectNothingElseRan(before);
-                                           QListWidget* list = e->frmSelectShape.lstShape;
-                                           list->setCurrentRow(2);
-                                           QTest::keyClick(list, Qt::Key_Return);
-                                           checked = true;
-                                       });
-        QVERIFY(checked);
-        QVERIFY(!leftOpen);
-        QCOMPARE(counter.shows, 1);
-        // The one start that ran did its work, once.
-        QCOMPARE(e->Shape().Shape(), 3);
-        QCOMPARE(e->module.UndoStack().count(), edits + 1);
-        EditorState expected = before;
-        expected.live.SetShape(3);
-        QCOMPARE(EditorState::Of(e->module), expected);
+        DialogIgnoresASecondStart(
+            0, &e->frmSelectShape,
+            [&] {
+                QListWidget* list = e->frmSelectShape.lstShape;
+                list->setCurrentRow(2);
+                QTest::keyClick(list, Qt::Key_Return);
+            },
+            [&](EditorState& expected) {
+                QCOMPARE(e->Shape().Shape(), 3);
+                expected.live.SetShape(3);
+            });
     }
 
     void sizeDialogIgnoresASecondStart_data() { AddRows(); }
     void sizeDialogIgnoresASecondStart() {
-        QFETCH(Again, again);
-        Prepare();
-        e->ChooseTool(4);
-        const EditorState before = EditorState::Of(e->module);
-        const int edits = e->module.UndoStack().count();
-        ShowCounter counter(&e->frmSize);
-        bool checked = false;
-        const bool leftOpen = RunModal([&] { e->ClickPlayArea(); },
-                                       [&](QWidget* modal) {
-                                           StartAgain(again);
-                                           QVERIFY(modal->isVisible());
-                                           ExpectNothingElseRan(before);
-                                           QTest::mouseClick(e->frmSize.txtHeight, Qt::LeftButton);
-                                           QTest::keyClicks(e->frmSize.txtHeight, u"1234"_s);
-                                           QTest::mouseClick(e->frmSize.txtWidth, Qt::LeftButton);
-                                           QTest::keyClicks(e->frmSize.txtWidth, u"2345"_s);
-                                           QTest::keyClick(e->frmSize.txtWidth, Qt::Key_Return);
-                                           checked = true;
-                                       });
-        QVERIFY(checked);
-        QVERIFY(!leftOpen);
-        QCOMPARE(counter.shows, 1);
-        QCOMPARE(e->module.UndoStack().count(), edits + 1);
-        EditorState expected = before;
-        expected.live.SetHeight(1234);
-        expected.live.SetWidth(2345);
-        QCOMPARE(EditorState::Of(e->module), expected);
+        DialogIgnoresASecondStart(
+            4, &e->frmSize,
+            [&] {
+                QTest::mouseClick(e->frmSize.txtHeight, Qt::LeftButton);
+                QTest::keyClicks(e->frmSize.txtHeight, u"1234"_s);
+                QTest::mouseClick(e->frmSize.txtWidth, Qt::LeftButton);
+                QTest::keyClicks(e->frmSize.txtWidth, u"2345"_s);
+                QTest::keyClick(e->frmSize.txtWidth, Qt::Key_Return);
+            },
+            [&](EditorState& expected) {
+                expected.live.SetHeight(1234);
+                expected.live.SetWidth(2345);
+            });
     }
 
     // The tools' refusals are boxes too: a press that arrives while one is up is dropped.
