@@ -109,7 +109,9 @@ void Module1::UpdateUndoOffer() {
 }
 
 Module1::~Module1() {
-    // The commands refer to this document; they go first.
+    // The commands refer to this document; they go first, telling nobody: the live shape
+    // they would look at may have gone with its window already.
+    QObject::disconnect(&undo_, nullptr, this, nullptr);
     undo_.clear();
 }
 
