@@ -2,6 +2,7 @@
 // file, the file cut at line ends into a few parts a thread, each part's lines counted and then
 // parsed straight into its place in the result.
 #include "problem/file_internal.h"
+#include "problem/part_pool.h"
 #include "problem/problem_file.h"
 
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,6 +34,7 @@ namespace {
 
 using file_internal::Fd;
 using file_internal::IsDrawable;
+using file_internal::RunParts;
 
 #ifdef MORVA_READ_CHUNK_BYTES
 // A small build-time chunk puts the seams between reads and between threads' parts where a
@@ -607,31 +608,6 @@ std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t siz
         return std::nullopt;
     }
     return out;
-}
-
-// Runs work(0) .. work(parts - 1) on up to threads threads, each thread taking the next part
-// as it finishes one, so that a thread the system holds back delays the read by one small
-// part, not by a whole share.
-template <typename Work> void RunParts(unsigned threads, unsigned parts, Work&& work) {
-    std::atomic<unsigned> next{0};
-    const auto take = [&] {
-        for (unsigned k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
-            work(k);
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    try {
-        while (helpers.size() + 1 < threads) {
-            helpers.emplace_back(take);
-        }
-    } catch (const std::exception&) {
-        // Out of threads, or of memory for one: fewer take the parts.
-    }
-    take();
-    for (std::thread& t : helpers) {
-        t.join();
-    }
 }
 
 std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads,

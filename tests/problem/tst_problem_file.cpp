@@ -11,11 +11,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <random>
 #include <span>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace morva;
@@ -436,6 +438,37 @@ private slots:
             accepted += expected.has_value();
         }
         QVERIFY(accepted >= 10);
+    }
+
+    // Large reads from several threads at once, good files and spoiled ones: only one read
+    // at a time has the reader's kept threads, and each gets its own file's result.
+    void readsFromSeveralThreadsAtOnce() {
+        const std::vector<StepRecord> records = ManySteps(300'000);
+        const QString good = Path(QStringLiteral("at-once-good.csv"));
+        const QString bad = Path(QStringLiteral("at-once-bad.csv"));
+        QVERIFY(WriteStepRecords(good, records));
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray spoiled = file.readAll();
+        spoiled.insert(spoiled.indexOf('\n', spoiled.size() / 2) + 1, "1,500,500,x,1\r\n");
+        QVERIFY(WriteBytes(bad, spoiled));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back([&, t] {
+                for (int round = 0; round < 6; ++round) {
+                    const bool spoil = (t + round) % 3 == 0;
+                    const auto got = ReadStepRecords(spoil ? bad : good);
+                    if (spoil ? got.has_value() : got != records) {
+                        wrong.fetch_add(1);
+                    }
+                }
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        QCOMPARE(wrong.load(), 0);
     }
 
     void readRefusesWhatIsNotAFile() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace morva::file_internal {
+
+// Runs work(0) .. work(parts - 1) on the calling thread and up to threads - 1 helpers, each
+// taking the next part as it finishes one, so that a helper the system holds back delays
+// the work by one small part, not by a whole share. Returns once every part has run.
+//
+// The helpers are threads kept from one call to the next: starting ten threads and joining
+// them takes about half a millisecond here, which a large read would otherwise pay at each
+// of its passes. One call at a time has them; a call made while another has them runs its
+// parts on its own thread. work must not throw.
+void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work);
+
+} // namespace morva::file_internal
