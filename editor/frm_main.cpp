@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -357,6 +358,14 @@ void FrmMain::setVisible(bool visible) {
 
 void FrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!statusSizeKept_) {
+        statusSizeKept_ = true;
+        // The status text keeps the size its bar gives it at the first showing. A text of
+        // another width (every step move, every open) then repaints the label alone; a label
+        // that could grow would relayout the bar each time and shape its text for size hints.
+        StatusBar1->layout()->activate();
+        statusText_->setFixedSize(statusText_->size());
+    }
     if (!cursorFollowsScreen_ && windowHandle() != nullptr) {
         cursorFollowsScreen_ = true;
         connect(windowHandle(), &QWindow::screenChanged, this,

@@ -83,6 +83,7 @@ private:
     int cursorTool_ = -1;
     qreal cursorRatio_ = 0;
     bool placed_ = false;
+    bool statusSizeKept_ = false;
     CommandGate gate_;
 };
 

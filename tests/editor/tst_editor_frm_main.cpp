@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -332,6 +333,30 @@ private slots:
         e->Find<QStatusBar>("StatusBar1")->showMessage(u"something else"_s);
         QCOMPARE(e->frmMain.StatusText(), Status(1, 1));
         QVERIFY(e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_s)->isVisible());
+    }
+
+    // The status text stands where a bar of the same place lays out a growing text, stays
+    // there as the text changes, and has room for the longest status there can be.
+    void statusTextKeepsItsPlaceAndRoom() {
+        auto* label = e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_s);
+        auto* bar = e->Find<QStatusBar>("StatusBar1");
+        QWidget host;
+        host.resize(e->frmMain.centralWidget()->size());
+        QStatusBar reference(&host);
+        reference.setSizeGripEnabled(false);
+        reference.setGeometry(bar->geometry());
+        auto* growing = new QLabel(&reference);
+        reference.addPermanentWidget(growing, 1);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        reference.layout()->activate();
+        QCOMPARE(label->geometry(), growing->geometry());
+        for (int i = 0; i < 12; ++i) {
+            e->module.Next();
+        }
+        QCOMPARE(label->geometry(), growing->geometry());
+        const QString longest = u"現在のステップ：2147483647 / 最大ステップ：2147483647"_s;
+        QVERIFY(label->fontMetrics().horizontalAdvance(longest) <= label->contentsRect().width());
     }
 
     void statusLineShowsPlainNumbers() {
