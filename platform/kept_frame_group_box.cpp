@@ -17,7 +17,7 @@ void KeptFrameGroupBox::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const QString key = LookKey(
+    const LookKey key(
         *this, option,
         {static_cast<qint64>(option.features), static_cast<qint64>(option.subControls),
          static_cast<qint64>(option.activeSubControls), static_cast<qint64>(option.textAlignment),

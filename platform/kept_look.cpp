@@ -4,11 +4,12 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <algorithm>
 #include <utility>
 
 namespace morva {
 
-void KeptLooks::Paint(QWidget& widget, const QString& key,
+void KeptLooks::Paint(QWidget& widget, const LookKey& key,
                       const std::function<void(QStylePainter&)>& draw) {
     if (kept_[1].key == key) {
         std::swap(kept_[0], kept_[1]);
@@ -32,22 +33,14 @@ void KeptLooks::Paint(QWidget& widget, const QString& key,
     painter.drawImage(QPointF(0, 0), kept_[0].look);
 }
 
-QString LookKey(const QWidget& widget, const QStyleOption& option,
-                std::initializer_list<qint64> more, const QString& text) {
-    QString key = QString::number(widget.width()) + u'x' + QString::number(widget.height()) + u'@' +
-                  QString::number(widget.devicePixelRatioF(), 'g', 17);
-    for (const qint64 n : {static_cast<qint64>(option.state), static_cast<qint64>(option.direction),
-                           static_cast<qint64>(option.palette.cacheKey())}) {
-        key += u'|' + QString::number(n);
-    }
-    for (const qint64 n : more) {
-        key += u'|' + QString::number(n);
-    }
-    // Each free text with its length before it, so that no two keys run together.
-    for (const QString& s : {widget.font().key(), widget.style()->name(), text}) {
-        key += u'|' + QString::number(s.size()) + u':' + s;
-    }
-    return key;
+LookKey::LookKey(const QWidget& widget, const QStyleOption& option,
+                 std::initializer_list<qint64> more, const QString& text)
+    : size_(widget.size()), ratio_(widget.devicePixelRatioF()),
+      state_(static_cast<qint64>(option.state)), direction_(static_cast<qint64>(option.direction)),
+      palette_(option.palette.cacheKey()), moreCount_(more.size()), font_(widget.font()),
+      style_(widget.style()->name()), text_(text) {
+    Q_ASSERT(more.size() <= more_.size());
+    std::copy_n(more.begin(), std::min(more.size(), more_.size()), more_.begin());
 }
 
 KeptPushButton::KeptPushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
@@ -59,10 +52,10 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString key = LookKey(*this, option,
-                                {static_cast<qint64>(option.features), option.icon.cacheKey(),
-                                 option.iconSize.width(), option.iconSize.height()},
-                                option.text);
+    const LookKey key(*this, option,
+                      {static_cast<qint64>(option.features), option.icon.cacheKey(),
+                       option.iconSize.width(), option.iconSize.height()},
+                      option.text);
     looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
         onLook.drawControl(QStyle::CE_PushButton, option);
     });
@@ -77,7 +70,7 @@ void KeptToolButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    const QString key = LookKey(
+    const LookKey key(
         *this, option,
         {static_cast<qint64>(option.features), option.icon.cacheKey(), option.iconSize.width(),
          option.iconSize.height(), static_cast<qint64>(option.toolButtonStyle),

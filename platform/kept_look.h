@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 #include <QToolButton>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class QPainter;
@@ -13,6 +18,30 @@ class QStylePainter;
 class QStyleOption;
 
 namespace morva {
+
+// Everything a style-drawn look of a widget shows: size, pixel ratio, the option's state,
+// direction and palette, the font and the style, and what the caller's own option carries
+// besides: up to eight numbers in more, and its text. Compared field by field: no text is
+// built for it at each painting.
+class LookKey {
+public:
+    LookKey(const QWidget& widget, const QStyleOption& option, std::initializer_list<qint64> more,
+            const QString& text);
+
+    friend bool operator==(const LookKey&, const LookKey&) = default;
+
+private:
+    QSize size_;
+    qreal ratio_ = 0;
+    qint64 state_ = 0;
+    qint64 direction_ = 0;
+    qint64 palette_ = 0;
+    std::array<qint64, 8> more_{};
+    std::size_t moreCount_ = 0;
+    QFont font_;
+    QString style_;
+    QString text_;
+};
 
 // The last two looks a widget drew of itself, each under a key that names everything the look
 // shows. Windows here are hidden and shown again rather than made anew, and each showing
@@ -28,23 +57,17 @@ public:
     // Paints onto widget, from its paint event, its look kept under key; when that is not
     // kept, draw first draws it into a clear picture of the widget's size and pixel ratio,
     // with a painter set up as one on the widget would be.
-    void Paint(QWidget& widget, const QString& key,
+    void Paint(QWidget& widget, const LookKey& key,
                const std::function<void(QStylePainter&)>& draw);
 
 private:
     struct Kept {
-        QString key;
+        std::optional<LookKey> key;
         QImage look;
     };
     Kept kept_[2];
     bool paintedOnce_ = false;
 };
-
-// A key naming everything a style-drawn look of widget shows: size, pixel ratio, the option's
-// state, direction and palette, the font and the style, and what the caller's own option
-// carries besides: numbers in more, and its text.
-QString LookKey(const QWidget& widget, const QStyleOption& option,
-                std::initializer_list<qint64> more, const QString& text);
 
 // A push button that paints from kept looks after its first painting.
 class KeptPushButton final : public QPushButton {
