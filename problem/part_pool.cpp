@@ -118,8 +118,12 @@ void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigne
         return;
     }
     helpers.Offer(std::min(threads, parts) - 1, take);
+    // Closed on every way out: the helpers must be done with take before this frame goes.
+    struct CloseOnExit {
+        Helpers& helpers;
+        ~CloseOnExit() { helpers.Close(); }
+    } const closeOnExit{helpers};
     take();
-    helpers.Close();
 }
 
 } // namespace morva::file_internal

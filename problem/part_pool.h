@@ -11,7 +11,8 @@ namespace morva::file_internal {
 // The helpers are threads kept from one call to the next: starting ten threads and joining
 // them takes about half a millisecond here, which a large read would otherwise pay at each
 // of its passes. One call at a time has them; a call made while another has them runs its
-// parts on its own thread. work must not throw.
+// parts on its own thread. work must not throw on a helper (that ends the process, as on any
+// thread); thrown on the calling thread, it leaves RunParts once the helpers are done.
 void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work);
 
 } // namespace morva::file_internal

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +86,32 @@ private slots:
             });
         }
         QVERIFY2(ranOn.size() <= kMostThreads, qPrintable(QString::number(ranOn.size())));
+    }
+
+    // A part that throws on the calling thread leaves the call once the helpers are done, and
+    // the next call runs as if nothing had happened.
+    void aThrowOnTheCallingThreadWaitsForTheHelpers() {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> running{0};
+        std::atomic<int> stillRunningAtThrow{0};
+        bool thrown = false;
+        try {
+            RunParts(4, 64, [&](unsigned) {
+                running.fetch_add(1);
+                if (std::this_thread::get_id() == caller) {
+                    running.fetch_sub(1);
+                    throw std::runtime_error("part");
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                running.fetch_sub(1);
+            });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+            stillRunningAtThrow = running.load();
+        }
+        QVERIFY(thrown);
+        QCOMPARE(stillRunningAtThrow.load(), 0);
+        QVERIFY(EveryPartOnceBeforeReturn(4, 64, true));
     }
 
     // Calls from several threads at once, one of which has the helpers while the others run
