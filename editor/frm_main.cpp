@@ -10,6 +10,7 @@
 #include "platform/fixed_window.h"
 #include "platform/kept_frame_group_box.h"
 #include "platform/kept_look.h"
+#include "platform/kept_menu_bar.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
 
@@ -195,6 +196,7 @@ void FrmMain::AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* abou
 }
 
 void FrmMain::BuildMenus() {
+    setMenuBar(new KeptMenuBar(this));
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("frmMainMenuBar"));
     QMenu* parents[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -1,0 +1,113 @@
+#include "platform/kept_menu_bar.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <utility>
+
+namespace morva {
+
+KeptMenuBar::KeptMenuBar(QWidget* parent) : QMenuBar(parent) {}
+
+bool KeptMenuBar::event(QEvent* event) {
+    if (event->type() != QEvent::Show) {
+        return QMenuBar::event(event);
+    }
+    if (laidOut_ && size() == laidOutSize_ && devicePixelRatioF() == laidOutRatio_) {
+        return QWidget::event(event);
+    }
+    const bool handled = QMenuBar::event(event);
+    laidOut_ = true;
+    laidOutSize_ = size();
+    laidOutRatio_ = devicePixelRatioF();
+    return handled;
+}
+
+void KeptMenuBar::actionEvent(QActionEvent* event) {
+    laidOut_ = false;
+    QMenuBar::actionEvent(event);
+}
+
+void KeptMenuBar::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LanguageChange:
+    case QEvent::LocaleChange:
+        laidOut_ = false;
+        break;
+    default:
+        break;
+    }
+    QMenuBar::changeEvent(event);
+}
+
+KeptMenuBar::Key KeptMenuBar::MakeKey() const {
+    QStyleOption bar;
+    bar.initFrom(this);
+    Key key{LookKey(*this, bar, {style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this)},
+                    QString()),
+            {}};
+    const QList<QAction*> all = actions();
+    key.items.reserve(static_cast<std::size_t>(all.size()));
+    for (QAction* action : all) {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        key.items.push_back(Item{actionGeometry(action), static_cast<qint64>(option.state),
+                                 static_cast<int>(option.menuItemType),
+                                 static_cast<int>(option.checkType), option.checked,
+                                 option.menuHasCheckableItems, option.text, option.icon.cacheKey(),
+                                 option.maxIconWidth, option.reservedShortcutWidth, option.font,
+                                 option.palette.cacheKey(), option.menuRect});
+    }
+    return key;
+}
+
+void KeptMenuBar::paintEvent(QPaintEvent* event) {
+    if (keeping_) {
+        QMenuBar::paintEvent(event);
+        return;
+    }
+    const Key key = MakeKey();
+    if (kept_[1].key == key) {
+        std::swap(kept_[0], kept_[1]);
+    }
+    if (kept_[0].key == key) {
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), kept_[0].look);
+        return;
+    }
+    // Drawn straight now, and kept once this painting is over: no frame waits for the keeping.
+    QMenuBar::paintEvent(event);
+    if (!std::exchange(keepAsked_, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                keepAsked_ = false;
+                Keep();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void KeptMenuBar::Keep() {
+    Key key = MakeKey();
+    if (kept_[0].key == key || kept_[1].key == key) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage look(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    keeping_ = true;
+    render(&look, QPoint(), QRegion(), RenderFlags());
+    keeping_ = false;
+    kept_[1] = std::move(kept_[0]);
+    kept_[0] = Kept{std::move(key), std::move(look)};
+}
+
+} // namespace morva
