@@ -177,8 +177,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the open failed\n");
         return 1;
     }
-    std::vector<double> editorMs, untilReturn, readerMs, pairRatio;
-    std::vector<double> mainMs, mainReaderMs, mainPairRatio;
+    std::vector<double> editorMs, untilReturn, readerMs, pairRatio, pairBeyond;
+    std::vector<double> mainMs, mainReaderMs, mainPairRatio, mainPairBeyond;
     for (int i = 0; i < runs; ++i) {
         const double e = editorOpen(true);
         const double returned = returnedMs;
@@ -193,9 +193,11 @@ int main(int argc, char* argv[]) {
         untilReturn.push_back(returned);
         readerMs.push_back(r);
         pairRatio.push_back(e / r);
+        pairBeyond.push_back(e - r);
         mainMs.push_back(m);
         mainReaderMs.push_back(r2);
         mainPairRatio.push_back(m / r2);
+        mainPairBeyond.push_back(m - r2);
     }
     QFile::remove(path);
 
@@ -212,6 +214,9 @@ int main(int argc, char* argv[]) {
     std::printf("  ratio of medians %.3fx (goal <= 1.1x); run-by-run ratio median %.3f, "
                 "min-max %.3f - %.3f\n",
                 e.median / r.median, pr.median, pr.min, pr.max);
+    // What the open costs beyond the read, run by run: the window work, which a ratio weighs
+    // the more the faster the read gets.
+    PrintRow("  beyond the read, run by run", Summarise(pairBeyond), "ms");
     std::printf("  not counted: the first open, which first shows the main window, %.2f ms; "
                 "the first read %.2f ms\n",
                 firstOpen, firstReader);
@@ -224,5 +229,6 @@ int main(int argc, char* argv[]) {
     std::printf("  ratio of medians %.3fx (goal <= 1.1x); run-by-run ratio median %.3f, "
                 "min-max %.3f - %.3f\n",
                 m.median / r2.median, mr.median, mr.min, mr.max);
+    PrintRow("  beyond the read, run by run", Summarise(mainPairBeyond), "ms");
     return 0;
 }
