@@ -9,28 +9,32 @@
 
 namespace morva {
 
+QImage ClearPicture(const QWidget& widget) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage picture(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
 void KeptLooks::Paint(QWidget& widget, const LookKey& key,
                       const std::function<void(QStylePainter&)>& draw) {
-    if (kept_[1].key == key) {
-        std::swap(kept_[0], kept_[1]);
-    } else if (kept_[0].key != key) {
-        const qreal ratio = widget.devicePixelRatioF();
-        QImage look(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        look.setDevicePixelRatio(ratio);
-        look.fill(Qt::transparent);
+    const QImage* look = kept_.Find(key);
+    if (look == nullptr) {
+        QImage drawn = ClearPicture(widget);
         {
-            QStylePainter onLook(&look, &widget);
+            QStylePainter onLook(&drawn, &widget);
             // What a painter on the widget itself starts with.
             onLook.setFont(QFont(widget.font(), &widget));
             onLook.setPen(widget.palette().color(widget.foregroundRole()));
             onLook.setBackground(widget.palette().brush(widget.backgroundRole()));
             draw(onLook);
         }
-        kept_[1] = std::move(kept_[0]);
-        kept_[0] = Kept{key, std::move(look)};
+        kept_.Keep(key, std::move(drawn));
+        look = kept_.Find(key);
     }
     QPainter painter(&widget);
-    painter.drawImage(QPointF(0, 0), kept_[0].look);
+    painter.drawImage(QPointF(0, 0), *look);
 }
 
 LookKey::LookKey(const QWidget& widget, const QStyleOption& option,

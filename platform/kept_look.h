@@ -43,6 +43,33 @@ private:
     QString text_;
 };
 
+// The last two pictures kept, each under a key of everything it shows.
+template <typename Key> class KeptPictures {
+public:
+    // The picture kept under key, made the latest; nullptr when none is.
+    const QImage* Find(const Key& key) {
+        if (kept_[1].key == key) {
+            std::swap(kept_[0], kept_[1]);
+        }
+        return kept_[0].key == key ? &kept_[0].look : nullptr;
+    }
+    // Keeps look under key as the latest, in place of the older of the two.
+    void Keep(Key key, QImage look) {
+        kept_[1] = std::move(kept_[0]);
+        kept_[0] = Kept{std::move(key), std::move(look)};
+    }
+
+private:
+    struct Kept {
+        std::optional<Key> key;
+        QImage look;
+    };
+    Kept kept_[2];
+};
+
+// A clear picture of the widget's size at its pixel ratio, to draw a look into.
+QImage ClearPicture(const QWidget& widget);
+
 // The last two looks a widget drew of itself, each under a key that names everything the look
 // shows. Windows here are hidden and shown again rather than made anew, and each showing
 // repaints every widget: a kept look is one blit where the style would lay out and shape its
@@ -61,11 +88,7 @@ public:
                const std::function<void(QStylePainter&)>& draw);
 
 private:
-    struct Kept {
-        std::optional<LookKey> key;
-        QImage look;
-    };
-    Kept kept_[2];
+    KeptPictures<LookKey> kept_;
     bool paintedOnce_ = false;
 };
 

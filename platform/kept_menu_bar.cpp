@@ -72,13 +72,9 @@ void KeptMenuBar::paintEvent(QPaintEvent* event) {
         QMenuBar::paintEvent(event);
         return;
     }
-    const Key key = MakeKey();
-    if (kept_[1].key == key) {
-        std::swap(kept_[0], kept_[1]);
-    }
-    if (kept_[0].key == key) {
+    if (const QImage* look = kept_.Find(MakeKey())) {
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), kept_[0].look);
+        painter.drawImage(QPointF(0, 0), *look);
         return;
     }
     // Drawn straight now, and kept once this painting is over: no frame waits for the keeping.
@@ -96,18 +92,14 @@ void KeptMenuBar::paintEvent(QPaintEvent* event) {
 
 void KeptMenuBar::Keep() {
     Key key = MakeKey();
-    if (kept_[0].key == key || kept_[1].key == key) {
+    if (kept_.Find(key) != nullptr) {
         return;
     }
-    const qreal ratio = devicePixelRatioF();
-    QImage look(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    look.setDevicePixelRatio(ratio);
-    look.fill(Qt::transparent);
+    QImage look = ClearPicture(*this);
     keeping_ = true;
     render(&look, QPoint(), QRegion(), RenderFlags());
     keeping_ = false;
-    kept_[1] = std::move(kept_[0]);
-    kept_[0] = Kept{std::move(key), std::move(look)};
+    kept_.Keep(std::move(key), std::move(look));
 }
 
 } // namespace morva

@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <optional>
 #include <vector>
 
 class QActionEvent;
@@ -56,16 +55,12 @@ private:
         std::vector<Item> items;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    struct Kept {
-        std::optional<Key> key;
-        QImage look;
-    };
 
     Key MakeKey() const;
     // Draws Qt's own look of the bar into a picture, outside any paint event, and keeps it.
     void Keep();
 
-    Kept kept_[2];
+    KeptPictures<Key> kept_;
     bool keeping_ = false;
     bool keepAsked_ = false;
     // Whether the items stand as laid out at the last showing, for this size and ratio.
