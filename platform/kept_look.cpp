@@ -9,19 +9,95 @@
 
 namespace morva {
 
-QImage ClearPicture(const QWidget& widget) {
+namespace {
+
+// Below this many pixels a plain middle saves less than the extra blits cost.
+constexpr qint64 kLeastPlainPixels = 16 * 1024;
+
+// The plain middle of an opaque picture at pixel ratio 1: the longest run of the centre's
+// colour through the centre row, grown up and down while whole rows of that run keep it.
+// Empty when there is none worth filling.
+QRect FindPlainMiddle(const QImage& look) {
+    if (look.format() != QImage::Format_RGB32 || look.devicePixelRatio() != 1.0 ||
+        static_cast<qint64>(look.width()) * look.height() < 2 * kLeastPlainPixels) {
+        return {};
+    }
+    const int w = look.width();
+    const int cy = look.height() / 2;
+    const auto row = [&look](int y) {
+        return reinterpret_cast<const QRgb*>(look.constScanLine(y));
+    };
+    const QRgb colour = row(cy)[w / 2];
+    int left = w / 2;
+    int right = w / 2 + 1;
+    while (left > 0 && row(cy)[left - 1] == colour) {
+        --left;
+    }
+    while (right < w && row(cy)[right] == colour) {
+        ++right;
+    }
+    const auto plainRow = [&](int y) {
+        const QRgb* line = row(y);
+        return std::all_of(line + left, line + right, [colour](QRgb p) { return p == colour; });
+    };
+    int top = cy;
+    int bottom = cy + 1;
+    while (top > 0 && plainRow(top - 1)) {
+        --top;
+    }
+    while (bottom < look.height() && plainRow(bottom)) {
+        ++bottom;
+    }
+    const QRect plain(left, top, right - left, bottom - top);
+    return static_cast<qint64>(plain.width()) * plain.height() >= kLeastPlainPixels ? plain
+                                                                                    : QRect();
+}
+
+} // namespace
+
+KeptPicture::KeptPicture(QImage look) : look_(std::move(look)), plain_(FindPlainMiddle(look_)) {
+
+    if (!plain_.isEmpty()) {
+        plainColour_ = QColor::fromRgb(look_.pixel(plain_.topLeft()));
+    }
+}
+
+void KeptPicture::Draw(QPainter& painter) const {
+    if (plain_.isEmpty()) {
+        painter.drawImage(QPointF(0, 0), look_);
+        return;
+    }
+    // The middle filled; above it, below it, and beside it blitted.
+    const int w = look_.width();
+    const QRect around[] = {
+        QRect(0, 0, w, plain_.top()),
+        QRect(0, plain_.bottom() + 1, w, look_.height() - plain_.bottom() - 1),
+        QRect(0, plain_.top(), plain_.left(), plain_.height()),
+        QRect(plain_.right() + 1, plain_.top(), w - plain_.right() - 1, plain_.height()),
+    };
+    painter.fillRect(plain_, plainColour_);
+    for (const QRect& part : around) {
+        if (!part.isEmpty()) {
+            painter.drawImage(part.topLeft(), look_, part);
+        }
+    }
+}
+
+QImage ClearPicture(const QWidget& widget, const std::optional<QColor>& backdrop) {
     const qreal ratio = widget.devicePixelRatioF();
-    QImage picture(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(widget.size() * ratio,
+                   backdrop ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    picture.fill(backdrop ? *backdrop : QColor(Qt::transparent));
     return picture;
 }
 
 void KeptLooks::Paint(QWidget& widget, const LookKey& key,
-                      const std::function<void(QStylePainter&)>& draw) {
-    const QImage* look = kept_.Find(key);
+                      const std::function<void(QStylePainter&)>& draw,
+                      const std::optional<QColor>& backdrop) {
+    const KeptPicture* look = kept_.Find(key);
     if (look == nullptr) {
-        QImage drawn = ClearPicture(widget);
+        QImage drawn = ClearPicture(widget, backdrop);
         {
             QStylePainter onLook(&drawn, &widget);
             // What a painter on the widget itself starts with.
@@ -34,7 +110,7 @@ void KeptLooks::Paint(QWidget& widget, const LookKey& key,
         look = kept_.Find(key);
     }
     QPainter painter(&widget);
-    painter.drawImage(QPointF(0, 0), *look);
+    look->Draw(painter);
 }
 
 LookKey::LookKey(const QWidget& widget, const QStyleOption& option,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPushButton>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QToolButton>
@@ -43,32 +45,52 @@ private:
     QString text_;
 };
 
+// A kept picture and how to put it back. A large opaque picture with a plain middle, as a
+// frame has, is put back as a fill of that middle and a blit of the rest: a fill only writes,
+// where a blit also reads the whole picture, from memory a large file has just gone through.
+class KeptPicture {
+public:
+    explicit KeptPicture(QImage look);
+
+    const QImage& Look() const { return look_; }
+    // Where the plain middle is, in the picture's pixels; empty when it is blitted whole.
+    QRect Plain() const { return plain_; }
+    // Onto painter at (0, 0), as drawImage would.
+    void Draw(QPainter& painter) const;
+
+private:
+    QImage look_;
+    QRect plain_;
+    QColor plainColour_;
+};
+
 // The last two pictures kept, each under a key of everything it shows.
 template <typename Key> class KeptPictures {
 public:
     // The picture kept under key, made the latest; nullptr when none is.
-    const QImage* Find(const Key& key) {
+    const KeptPicture* Find(const Key& key) {
         if (kept_[1].key == key) {
             std::swap(kept_[0], kept_[1]);
         }
-        return kept_[0].key == key ? &kept_[0].look : nullptr;
+        return kept_[0].key == key ? &*kept_[0].look : nullptr;
     }
     // Keeps look under key as the latest, in place of the older of the two.
     void Keep(Key key, QImage look) {
         kept_[1] = std::move(kept_[0]);
-        kept_[0] = Kept{std::move(key), std::move(look)};
+        kept_[0] = Kept{std::move(key), KeptPicture(std::move(look))};
     }
 
 private:
     struct Kept {
         std::optional<Key> key;
-        QImage look;
+        std::optional<KeptPicture> look;
     };
     Kept kept_[2];
 };
 
-// A clear picture of the widget's size at its pixel ratio, to draw a look into.
-QImage ClearPicture(const QWidget& widget);
+// A clear picture of the widget's size at its pixel ratio, to draw a look into; with a
+// backdrop, an opaque one filled with it.
+QImage ClearPicture(const QWidget& widget, const std::optional<QColor>& backdrop = std::nullopt);
 
 // The last two looks a widget drew of itself, each under a key that names everything the look
 // shows. Windows here are hidden and shown again rather than made anew, and each showing
@@ -82,10 +104,11 @@ public:
     bool FirstPainting() { return !std::exchange(paintedOnce_, true); }
 
     // Paints onto widget, from its paint event, its look kept under key; when that is not
-    // kept, draw first draws it into a clear picture of the widget's size and pixel ratio,
-    // with a painter set up as one on the widget would be.
-    void Paint(QWidget& widget, const LookKey& key,
-               const std::function<void(QStylePainter&)>& draw);
+    // kept, draw first draws it into a clear picture of the widget's size and pixel ratio
+    // (over backdrop when there is one), with a painter set up as one on the widget would be.
+    // The key must name the backdrop too.
+    void Paint(QWidget& widget, const LookKey& key, const std::function<void(QStylePainter&)>& draw,
+               const std::optional<QColor>& backdrop = std::nullopt);
 
 private:
     KeptPictures<LookKey> kept_;

@@ -72,9 +72,9 @@ void KeptMenuBar::paintEvent(QPaintEvent* event) {
         QMenuBar::paintEvent(event);
         return;
     }
-    if (const QImage* look = kept_.Find(MakeKey())) {
+    if (const KeptPicture* look = kept_.Find(MakeKey())) {
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), *look);
+        look->Draw(painter);
         return;
     }
     // Drawn straight now, and kept once this painting is over: no frame waits for the keeping.

@@ -2,6 +2,7 @@
 #include "tests/platform/same_look.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -163,6 +164,67 @@ private slots:
                 button->setEnabled(true);
             }
         }
+    }
+
+    // A kept picture put back with its plain middle filled, and the rest blitted, gives
+    // exactly what one blit of the whole picture gives, wherever the middle ends.
+    void putsBackWhatOneBlitDoes_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("split");
+        const auto framed = [](QSize size, QRect plain, QImage::Format format, qreal ratio) {
+            QImage picture(size, format);
+            // Every pixel around the middle differs from its neighbours and from the middle.
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0x7f));
+                }
+            }
+            QPainter(&picture).fillRect(plain, QColor(0xe0, 0xe4, 0xe8));
+            picture.setDevicePixelRatio(ratio);
+            return picture;
+        };
+        const QImage::Format opaque = QImage::Format_RGB32;
+        QTest::newRow("a frame round a plain middle")
+            << framed({433, 433}, {6, 24, 421, 403}, opaque, 1) << true;
+        QTest::newRow("a middle off the centre")
+            << framed({400, 300}, {150, 40, 240, 250}, opaque, 1) << true;
+        QTest::newRow("a middle to every edge")
+            << framed({300, 300}, {0, 0, 300, 300}, opaque, 1) << true;
+        QTest::newRow("a middle to the left and top edges")
+            << framed({300, 300}, {0, 0, 280, 270}, opaque, 1) << true;
+        QTest::newRow("a middle too small")
+            << framed({300, 300}, {140, 140, 60, 60}, opaque, 1) << false;
+        QTest::newRow("a small picture") << framed({120, 100}, {2, 2, 116, 96}, opaque, 1) << false;
+        QTest::newRow("a picture that may be seen through")
+            << framed({433, 433}, {6, 24, 421, 403}, QImage::Format_ARGB32_Premultiplied, 1)
+            << false;
+        QTest::newRow("a picture at twice the pixels")
+            << framed({866, 866}, {12, 48, 842, 806}, opaque, 2) << false;
+    }
+    void putsBackWhatOneBlitDoes() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, split);
+        const KeptPicture kept(picture);
+        QCOMPARE(!kept.Plain().isEmpty(), split);
+        const auto target = [&picture] {
+            QImage onto(picture.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+            onto.fill(QColor(0x10, 0x80, 0x30, 0x80));
+            onto.setDevicePixelRatio(picture.devicePixelRatio());
+            return onto;
+        };
+        QImage blitted = target();
+        QImage put = target();
+        {
+            QPainter painter(&blitted);
+            painter.translate(5, 7);
+            painter.drawImage(QPointF(0, 0), picture);
+        }
+        {
+            QPainter painter(&put);
+            painter.translate(5, 7);
+            kept.Draw(painter);
+        }
+        QCOMPARE(put, blitted);
     }
 };
 
