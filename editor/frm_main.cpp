@@ -116,7 +116,13 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     client->setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
     setCentralWidget(client);
 
-    Frame1 = new KeptFrameGroupBox(Text(u"プレイエリア"), client);
+    // Nothing but the window's background lies beneath the frames.
+    const auto frame = [client](const char16_t* title) {
+        auto* box = new KeptFrameGroupBox(Text(title), client);
+        box->SetStandsOnBackground(true);
+        return box;
+    };
+    Frame1 = frame(u"プレイエリア");
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(kFrame1.Pixels());
     Frame1->setMouseTracking(true);
@@ -126,7 +132,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame1->setAccessibleDescription(Text(u"現在のステップの図形"));
     shpMain = new ShapeWidget(Frame1);
 
-    Frame2 = new KeptFrameGroupBox(Text(u"ステップ"), client);
+    Frame2 = frame(u"ステップ");
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(kFrame2.Pixels());
     cmdBackStep = new KeptPushButton(Text(u"前のステップ"), Frame2);
@@ -140,7 +146,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     connect(cmdNextStep, &QPushButton::clicked, this,
             [this] { gate_.Run([this] { module_.Next(); }); });
 
-    Frame3 = new KeptFrameGroupBox(Text(u"クリック時の動作"), client);
+    Frame3 = frame(u"クリック時の動作");
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(kFrame3.Pixels());
     // The control array optControl: every button is named "optControl" and carries its
