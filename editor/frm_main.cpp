@@ -181,6 +181,12 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     statusText_ = new QLabel(StatusBar1);
     statusText_->setObjectName(QStringLiteral("StatusBar1SimpleText"));
     StatusBar1->addPermanentWidget(statusText_, 1);
+    // The only text drawn anew at each step and each open: digits and kana need none of the
+    // optional shaping (kerning, ligatures), which takes half of its painting after a large
+    // read. Only the strategy is set: the rest of the font still follows the window's.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    statusText_->setFont(unshaped);
 
     BuildMenus();
 

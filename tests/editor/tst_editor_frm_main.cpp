@@ -359,6 +359,48 @@ private slots:
         QVERIFY(label->fontMetrics().horizontalAdvance(longest) <= label->contentsRect().width());
     }
 
+    // Drawn without optional shaping, every status there can be looks as it would with it, in
+    // the desktop's font and in the Japanese ones the editor may choose, fixed and proportional.
+    void statusTextLooksAsShaped_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("the desktop font") << QString();
+        QTest::newRow("IPAGothic") << u"IPAGothic"_s;
+        QTest::newRow("IPAPGothic") << u"IPAPGothic"_s;
+        QTest::newRow("DejaVu Sans") << u"DejaVu Sans"_s;
+    }
+    void statusTextLooksAsShaped() {
+        QFETCH(QString, family);
+        if (!family.isEmpty()) {
+            QFont font;
+            font.setFamilies({family});
+            e->frmMain.setFont(font);
+        }
+        auto* label = e->frmMain.findChild<QLabel*>(u"StatusBar1SimpleText"_s);
+        QCOMPARE(label->font().family(), e->frmMain.font().family());
+        QCOMPARE(label->font().pointSizeF(), e->frmMain.font().pointSizeF());
+        QLabel shaped;
+        QFont font = label->font();
+        font.setStyleStrategy(QFont::PreferDefault);
+        shaped.setFont(font);
+        shaped.setPalette(label->palette());
+        shaped.setAlignment(label->alignment());
+        shaped.resize(label->size());
+        const QString digits = u"0123456789"_s;
+        QStringList numbers{u"1"_s, u"2147483647"_s, u"1111111"_s, u"7474747"_s, digits};
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                numbers << QString(digits[i]) + digits[j] + digits[i];
+            }
+        }
+        for (const QString& step : numbers) {
+            const QString text = u"現在のステップ："_s + step + u" / 最大ステップ："_s + step;
+            label->setText(text);
+            shaped.setText(text);
+            QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                     shaped.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
     void statusLineShowsPlainNumbers() {
         for (int i = 0; i < 11; ++i) {
             e->module.Next();
