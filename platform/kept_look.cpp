@@ -56,7 +56,6 @@ QRect FindPlainMiddle(const QImage& look) {
 } // namespace
 
 KeptPicture::KeptPicture(QImage look) : look_(std::move(look)), plain_(FindPlainMiddle(look_)) {
-
     if (!plain_.isEmpty()) {
         plainColour_ = QColor::fromRgb(look_.pixel(plain_.topLeft()));
     }

@@ -52,7 +52,6 @@ class KeptPicture {
 public:
     explicit KeptPicture(QImage look);
 
-    const QImage& Look() const { return look_; }
     // Where the plain middle is, in the picture's pixels; empty when it is blitted whole.
     QRect Plain() const { return plain_; }
     // Onto painter at (0, 0), as drawImage would.
