@@ -1,12 +1,12 @@
 #include "platform/kept_frame_group_box.h"
 #include "tests/platform/same_look.h"
 
+#include <QBackingStore>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPalette>
-#include <QScreen>
 #include <QtTest>
 #include <functional>
 
@@ -44,8 +44,6 @@ QImage Shown(QGroupBox* box) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// What the window shows in the box's place on the screen, once the window has drawn itself
-// again as it does when anything in it changes.
 class PaintCount final : public QObject {
 public:
     int paints = 0;
@@ -57,17 +55,22 @@ protected:
     }
 };
 
+// What the window shows in the box's place, read from its backing store once the window has
+// drawn itself again as it does when anything in it changes.
 QImage OnScreen(QGroupBox* box) {
     QWidget* window = box->window();
     PaintCount count;
     window->installEventFilter(&count);
     window->update();
     [&] { QVERIFY(QTest::qWaitFor([&] { return count.paints > 0; })); }();
-    const QRect place(box->mapTo(window, QPoint()), box->size());
-    return window->screen()
-        ->grabWindow(window->winId(), place.x(), place.y(), place.width(), place.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image) {
+        return {};
+    }
+    const auto& store = *static_cast<const QImage*>(device);
+    const qreal ratio = store.devicePixelRatio();
+    const QRect place(box->mapTo(window, QPoint()) * ratio, box->size() * ratio);
+    return store.copy(place).convertToFormat(QImage::Format_RGB32);
 }
 
 // A window background that is the same along every row, so that both boxes stand on the same.
