@@ -12,7 +12,7 @@ KeptFrameGroupBox::KeptFrameGroupBox(const QString& title, QWidget* parent)
 
 void KeptFrameGroupBox::SetStandsOnBackground(bool stands) {
     standsOnBackground_ = stands;
-    SetOpaque(PlainBackdrop().has_value());
+    FollowBackground();
     update();
 }
 
@@ -73,10 +73,15 @@ template <typename T> void Watch(QPointer<T>& watched, T* now, QObject* filter) 
 
 } // namespace
 
-void KeptFrameGroupBox::showEvent(QShowEvent* event) {
+void KeptFrameGroupBox::FollowBackground() {
     Watch(watchedWindow_, window()->windowHandle(), this);
     Watch(watchedOwner_, BackdropOwner(), this);
     SetOpaque(PlainBackdrop().has_value());
+}
+
+void KeptFrameGroupBox::showEvent(QShowEvent* event) {
+    // The window and the widget beneath may be others since the last showing.
+    FollowBackground();
     QGroupBox::showEvent(event);
 }
 

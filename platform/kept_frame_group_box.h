@@ -44,6 +44,8 @@ private:
     std::optional<QColor> PlainBackdrop() const;
     // Opaque for the paintings to come or not; true when it was opaque.
     bool SetOpaque(bool opaque);
+    // Watches the window and the widget the box stands on, and sets it opaque or not.
+    void FollowBackground();
 
     KeptLooks looks_;
     bool standsOnBackground_ = false;
