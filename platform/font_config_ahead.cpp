@@ -3,57 +3,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <fontconfig/fontconfig.h>
-#include <system_error>
 
 namespace morva {
 
-FontConfigAhead::FontConfigAhead() {
-    try {
-        // FcInit loads the configuration once per process and is safe beside other callers.
-        thread_ = std::thread([this] {
-            FcInit();
-            japaneseSans_ = FindJapaneseSansFamily();
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: Qt loads the configuration itself, as always.
-    }
-}
-
-FontConfigAhead::~FontConfigAhead() {
-    Wait();
-}
-
-void FontConfigAhead::Wait() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
-
 QString FindJapaneseSansFamily() {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-    if (pattern == nullptr) {
-        return QString();
-    }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
-        return QString();
-    }
-    QString family;
-    FcChar8* name = nullptr;
-    FcLangSet* languages = nullptr;
-    // The best match is not always a Japanese font: only one that covers Japanese will do.
-    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
-        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
-        family = QString::fromUtf8(reinterpret_cast<const char*>(name));
-    }
-    FcPatternDestroy(match);
-    return family;
+    return QString::fromStdString(FindJapaneseSansFamilyUtf8());
 }
 
 void PreferJapaneseInterfaceFont(const QString& family) {

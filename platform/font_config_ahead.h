@@ -1,31 +1,23 @@
 #pragma once
 
+#include "platform/font_start.h"
+
 #include <QString>
-#include <thread>
 
 namespace morva {
 
-// Reading the system's font configuration is the longest single step of a Qt program's start
-// (about 9 ms on a desktop with a hundred fonts, longer than making the QApplication). Made
-// first thing in main, this reads it on a thread of its own while the application starts and
-// connects to its display, and asks it which family it gives Japanese sans-serif text. Call
-// Wait() before the first widget is made: Qt then finds the configuration loaded instead of
-// loading a second one beside it.
+// FontStart for a program whose Qt is already loaded: made first thing in main, it reads the
+// font configuration while the application starts and connects to its display.
 class FontConfigAhead {
 public:
-    FontConfigAhead();
-    ~FontConfigAhead();
-    FontConfigAhead(const FontConfigAhead&) = delete;
-    FontConfigAhead& operator=(const FontConfigAhead&) = delete;
-
-    void Wait();
-    // After Wait(): the family the configuration chooses for "sans-serif" in Japanese, as it
-    // would under a Japanese locale; empty where it has no font that covers Japanese.
-    QString JapaneseSansFamily() const { return japaneseSans_; }
+    void Wait() { start_.Wait(); }
+    // After Wait(): as FontStart::JapaneseSansFamily().
+    QString JapaneseSansFamily() const {
+        return QString::fromStdString(start_.JapaneseSansFamily());
+    }
 
 private:
-    std::thread thread_;
-    QString japaneseSans_;
+    FontStart start_;
 };
 
 // The family fontconfig gives "sans-serif" text in Japanese; empty where no installed font

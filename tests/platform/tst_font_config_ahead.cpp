@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QtTest>
+#include <sched.h>
+#include <thread>
 
 using namespace morva;
 
@@ -56,6 +58,31 @@ private slots:
         FontConfigAhead ahead;
         ahead.Wait();
         QCOMPARE(ahead.JapaneseSansFamily(), FindJapaneseSansFamily());
+    }
+
+    // A helper thread that finds itself on its maker's processor moves off it, and stays free
+    // to run on every processor it was allowed.
+    void leavingAProcessorLeavesTheThreadFree() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        if (CPU_COUNT(&allowed) < 2) {
+            QSKIP("needs two processors");
+        }
+        int before = -1;
+        int after = -1;
+        bool sameMask = false;
+        std::thread([&] {
+            before = sched_getcpu();
+            LeaveProcessor(before);
+            after = sched_getcpu();
+            cpu_set_t now;
+            CPU_ZERO(&now);
+            sameMask = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
+        }).join();
+        QVERIFY(before >= 0);
+        QVERIFY(after != before);
+        QVERIFY(sameMask);
     }
 
     // The application's font takes the Japanese family only where the desktop's has no

@@ -1,0 +1,76 @@
+#include "platform/font_start.h"
+
+#include <fontconfig/fontconfig.h>
+#include <sched.h>
+#include <system_error>
+
+namespace morva {
+
+FontStart::FontStart() {
+    const int maker = sched_getcpu();
+    try {
+        // FcInit loads the configuration once per process and is safe beside other callers.
+        thread_ = std::thread([this, maker] {
+            LeaveProcessor(maker);
+            FcInit();
+            japaneseSans_ = FindJapaneseSansFamilyUtf8();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt loads the configuration itself, as always.
+    }
+}
+
+FontStart::~FontStart() {
+    Wait();
+}
+
+void FontStart::Wait() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+std::string FindJapaneseSansFamilyUtf8() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+    if (pattern == nullptr) {
+        return {};
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) {
+        return {};
+    }
+    std::string family;
+    FcChar8* name = nullptr;
+    FcLangSet* languages = nullptr;
+    // The best match is not always a Japanese font: only one that covers Japanese will do.
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
+        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
+        family = reinterpret_cast<const char*>(name);
+    }
+    FcPatternDestroy(match);
+    return family;
+}
+
+void LeaveProcessor(int cpu) {
+    if (cpu < 0 || sched_getcpu() != cpu) {
+        return;
+    }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
+    cpu_set_t others = allowed;
+    CPU_CLR(static_cast<unsigned>(cpu), &others);
+    // Taking the processor away moves the thread at once; giving it back moves nothing.
+    if (CPU_COUNT(&others) > 0 && sched_setaffinity(0, sizeof others, &others) == 0) {
+        sched_setaffinity(0, sizeof allowed, &allowed);
+    }
+}
+
+} // namespace morva
