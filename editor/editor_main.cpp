@@ -1,3 +1,5 @@
+#include "editor/editor_main.h"
+
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "platform/font_config_ahead.h"
@@ -8,8 +10,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
-int main(int argc, char* argv[]) {
-    morva::FontConfigAhead fonts;
+int MorvaEditorMain(int argc, char* argv[], morva::FontStart& fonts) {
     QApplication app(argc, argv);
     morva::SetUpEditorApplication(app);
     morva::PrepareStyleWithoutFonts();
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
     morva::SystemKeyValues keys;
     morva::SystemLauncher launcher;
     fonts.Wait();
-    morva::PreferJapaneseInterfaceFont(fonts.JapaneseSansFamily());
+    morva::PreferJapaneseInterfaceFont(QString::fromStdString(fonts.JapaneseSansFamily()));
     morva::EditorWindows windows(module, keys, launcher);
 
     // One optional argument: a problem file to open at start.

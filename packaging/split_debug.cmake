@@ -1,7 +1,11 @@
-# Run by cpack after the staging install, before the package is made: each ELF program
-# leaves its debug information under CPACK_MORVA_DEBUG_DIR/usr/lib/debug/.build-id/ and is
-# stripped as Debian strips a package's programs.
+# Run by cpack after the staging install, before the package is made: each ELF program, and
+# the editor's library, leaves its debug information under
+# CPACK_MORVA_DEBUG_DIR/usr/lib/debug/.build-id/ and is stripped as Debian strips a package's
+# programs and libraries.
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+file(GLOB_RECURSE libraries LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.so")
+list(FILTER libraries INCLUDE REGEX "/morva-tools/")
+list(APPEND staged ${libraries})
 if(NOT staged)
   message(FATAL_ERROR "split_debug: no program under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
