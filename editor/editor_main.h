@@ -4,8 +4,9 @@ namespace morva {
 class FontStart;
 }
 
-// The editor itself, in a library of its own that the MORVA_Editor program loads once it has
-// started reading the font configuration (fonts, which it waits for before the first window).
+// The editor itself, in a library of its own. The MORVA_Editor program loads it once it has
+// started reading the font configuration, and hands that read over as fonts, which the editor
+// waits for before it makes its first window.
 extern "C" int MorvaEditorMain(int argc, char* argv[], morva::FontStart& fonts);
 
 using MorvaEditorMainFunction = decltype(&MorvaEditorMain);

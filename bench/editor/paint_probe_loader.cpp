@@ -3,6 +3,7 @@
 // start, as the editor does. The probe's Qt part (paint_probe.cpp, beside this library) is
 // loaded once Qt is: as this library loads when the program links Qt, otherwise right after
 // the dlopen that brings Qt in. Both come before the QApplication is made.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -13,7 +14,8 @@ namespace {
 
 using DlopenFunction = void* (*)(const char*, int);
 
-bool qtPartLoaded = false;
+// dlopen may be called on any thread.
+std::atomic<bool> qtPartLoaded{false};
 
 DlopenFunction RealDlopen() {
     static const auto real = reinterpret_cast<DlopenFunction>(dlsym(RTLD_NEXT, "dlopen"));
@@ -32,10 +34,10 @@ std::string QtPartPath() {
 
 void LoadQtPartOnceQtIsLoaded() {
     if (qtPartLoaded || std::getenv("MORVA_PAINT_PROBE_FD") == nullptr ||
-        RealDlopen()("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD) == nullptr) {
+        RealDlopen()("libQt6Core.so.6", RTLD_NOW | RTLD_NOLOAD) == nullptr ||
+        qtPartLoaded.exchange(true)) {
         return;
     }
-    qtPartLoaded = true;
     if (RealDlopen()(QtPartPath().c_str(), RTLD_NOW) == nullptr) {
         std::fprintf(stderr, "paint probe: %s\n", dlerror());
         _exit(4);
