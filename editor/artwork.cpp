@@ -1,5 +1,7 @@
 #include "editor/artwork.h"
 
+#include "platform/font_start.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -68,7 +71,11 @@ public:
             pictures_.push_back({std::move(file), size, QImage()});
         }
         try {
-            thread_ = std::thread([this] { Draw(); });
+            const int maker = sched_getcpu();
+            thread_ = std::thread([this, maker] {
+                LeaveProcessor(maker);
+                Draw();
+            });
         } catch (const std::system_error&) {
             // No thread to spare: the pictures are drawn when first painted, as always.
             pictures_.clear();
