@@ -2,7 +2,8 @@
 
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
-#include "platform/font_config_ahead.h"
+#include "platform/font_start.h"
+#include "platform/interface_font.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"

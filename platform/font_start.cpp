@@ -13,7 +13,7 @@ FontStart::FontStart() {
         thread_ = std::thread([this, maker] {
             LeaveProcessor(maker);
             FcInit();
-            japaneseSans_ = FindJapaneseSansFamilyUtf8();
+            japaneseSans_ = FindJapaneseSansFamily();
         });
     } catch (const std::system_error&) {
         // No thread to spare: Qt loads the configuration itself, as always.
@@ -30,7 +30,7 @@ void FontStart::Wait() {
     }
 }
 
-std::string FindJapaneseSansFamilyUtf8() {
+std::string FindJapaneseSansFamily() {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
     if (pattern == nullptr) {
         return {};

@@ -29,7 +29,7 @@ private:
 
 // The family fontconfig gives "sans-serif" text in Japanese (UTF-8); empty where no installed
 // font covers Japanese.
-std::string FindJapaneseSansFamilyUtf8();
+std::string FindJapaneseSansFamily();
 
 // Moves the calling thread off processor cpu when it was placed there, and leaves it free to
 // go anywhere afterwards. The kernel may put a new thread on the processor of the thread that

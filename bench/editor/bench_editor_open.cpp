@@ -14,7 +14,8 @@
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
 #include "maker/generator.h"
-#include "platform/font_config_ahead.h"
+#include "platform/font_start.h"
+#include "platform/interface_font.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
@@ -86,7 +87,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     // As main sets the editor up.
-    FontConfigAhead fonts;
+    FontStart fonts;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     SetUpEditorApplication(app);
@@ -96,7 +97,7 @@ int main(int argc, char* argv[]) {
     SystemKeyValues keys;
     SystemLauncher launcher;
     fonts.Wait();
-    PreferJapaneseInterfaceFont(fonts.JapaneseSansFamily());
+    PreferJapaneseInterfaceFont(QString::fromStdString(fonts.JapaneseSansFamily()));
     EditorWindows windows(module, keys, launcher);
     auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
     if (shape == nullptr) {

@@ -1,4 +1,5 @@
-#include "platform/font_config_ahead.h"
+#include "platform/font_start.h"
+#include "platform/interface_font.h"
 
 #include <QApplication>
 #include <QFont>
@@ -47,7 +48,7 @@ private slots:
     void cleanup() { QApplication::setFont(desktop_); }
 
     void findsAFamilyThatCoversJapanese() {
-        const QString family = FindJapaneseSansFamily();
+        const QString family = QString::fromStdString(FindJapaneseSansFamily());
         if (family.isEmpty()) {
             QSKIP("no font here covers Japanese");
         }
@@ -55,7 +56,7 @@ private slots:
     }
 
     void readAheadFindsTheSameFamily() {
-        FontConfigAhead ahead;
+        FontStart ahead;
         ahead.Wait();
         QCOMPARE(ahead.JapaneseSansFamily(), FindJapaneseSansFamily());
     }
@@ -91,7 +92,7 @@ private slots:
         QTest::addColumn<QString>("desktopFamily");
         QTest::addColumn<QString>("japanese");
         QTest::addColumn<bool>("taken");
-        const QString japanese = FindJapaneseSansFamily();
+        const QString japanese = QString::fromStdString(FindJapaneseSansFamily());
         const QString latin = LatinFamily();
         if (japanese.isEmpty() || latin.isEmpty()) {
             QSKIP("needs a Japanese and a Latin-only font");

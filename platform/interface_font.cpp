@@ -1,14 +1,10 @@
-#include "platform/font_config_ahead.h"
+#include "platform/interface_font.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 
 namespace morva {
-
-QString FindJapaneseSansFamily() {
-    return QString::fromStdString(FindJapaneseSansFamilyUtf8());
-}
 
 void PreferJapaneseInterfaceFont(const QString& family) {
     QFont font = QApplication::font();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace morva {
+
+// A Japanese interface is drawn with one Japanese font: where the desktop's font has no
+// Japanese glyphs, the application's font takes family (same size and style), so that its
+// texts need no fallback font, which costs a font search per script and a second font for
+// every text. A desktop font that covers Japanese stays. Call before the windows are made,
+// with the family FontStart found.
+void PreferJapaneseInterfaceFont(const QString& family);
+
+} // namespace morva
