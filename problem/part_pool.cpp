@@ -100,21 +100,28 @@ Helpers& KeptThreads() {
 
 } // namespace
 
-void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work) {
+void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work,
+              const std::function<void()>& callerFirst) {
     std::atomic<unsigned> next{0};
     const std::function<void()> take = [&] {
         for (unsigned k = next.fetch_add(1); k < parts; k = next.fetch_add(1)) {
             work(k);
         }
     };
-    if (threads < 2 || parts < 2) {
+    const auto alone = [&] {
+        if (callerFirst) {
+            callerFirst();
+        }
         take();
+    };
+    if (threads < 2 || parts < 2) {
+        alone();
         return;
     }
     Helpers& helpers = KeptThreads();
     const std::unique_lock inUse(helpers.InUse(), std::try_to_lock);
     if (!inUse.owns_lock()) {
-        take();
+        alone();
         return;
     }
     helpers.Offer(std::min(threads, parts) - 1, take);
@@ -123,6 +130,9 @@ void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigne
         Helpers& helpers;
         ~CloseOnExit() { helpers.Close(); }
     } const closeOnExit{helpers};
+    if (callerFirst) {
+        callerFirst();
+    }
     take();
 }
 

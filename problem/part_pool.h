@@ -13,6 +13,10 @@ namespace morva::file_internal {
 // of its passes. One call at a time has them; a call made while another has them runs its
 // parts on its own thread. work must not throw on a helper (that ends the process, as on any
 // thread); thrown on the calling thread, it leaves RunParts once the helpers are done.
-void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work);
+//
+// callerFirst, when given, runs once on the calling thread before it takes any part: after
+// the helpers have been offered the work, so that it runs beside them.
+void RunParts(unsigned threads, unsigned parts, const std::function<void(unsigned)>& work,
+              const std::function<void()>& callerFirst = {});
 
 } // namespace morva::file_internal

@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -699,22 +700,38 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
     }
     std::vector<StepRecord> out;
     out.reserve(static_cast<std::size_t>(total));
-    AdviseHugePages(out.data(), static_cast<std::size_t>(total) * sizeof(StepRecord));
+    // Never reallocated from here on: the parts are written through this.
+    StepRecord* const base = out.data();
+    AdviseHugePages(base, static_cast<std::size_t>(total) * sizeof(StepRecord));
     // The first touch of fresh memory (a fault, the kernel zeroing the page) costs more than
     // the parse; the threads take it for their own parts at once, and the vector's own
     // zeroing then runs over memory already there.
     RunParts(threads, partCount, [&](unsigned k) {
-        std::memset(static_cast<void*>(out.data() + first[k]), 0,
+        std::memset(static_cast<void*>(base + first[k]), 0,
                     static_cast<std::size_t>(parts[k].lines) * sizeof(StepRecord));
     });
-    out.resize(static_cast<std::size_t>(total));
-    RunParts(threads, partCount, [&](unsigned k) {
+    // The vector zeroes its elements on one thread, about a quarter of a large read: the
+    // calling thread grows it part by part while the helpers parse the parts already inside.
+    // A resize within the reserved capacity neither allocates nor throws.
+    std::atomic<unsigned> grown{0};
+    const auto growPartByPart = [&]() noexcept {
+        for (unsigned k = 0; k < partCount; ++k) {
+            out.resize(first[k] + static_cast<std::size_t>(parts[k].lines));
+            grown.store(k + 1, std::memory_order_release);
+        }
+    };
+    const auto parse = [&](unsigned k) {
+        while (grown.load(std::memory_order_acquire) <= k) {
+            if (failed.load(std::memory_order_relaxed)) {
+                return;
+            }
+            std::this_thread::yield();
+        }
         Part& part = parts[k];
         part.ok = false;
         try {
             const PageBuffer buffer(kPartChunk);
-            PlaceSink sink{out.data() + first[k],
-                           out.data() + first[k] + static_cast<std::size_t>(part.lines)};
+            PlaceSink sink{base + first[k], base + first[k] + static_cast<std::size_t>(part.lines)};
             LineParser<PlaceSink> parser(sink, wide);
             part.ok = ForEachPiece(fd, part.from, part.to, buffer,
                                    [&](const char* p, std::size_t n) {
@@ -727,7 +744,8 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
         if (!part.ok) {
             failed = true;
         }
-    });
+    };
+    RunParts(threads, partCount, parse, growPartByPart);
     if (failed) {
         return std::nullopt;
     }

@@ -88,6 +88,51 @@ private slots:
         QVERIFY2(ranOn.size() <= kMostThreads, qPrintable(QString::number(ranOn.size())));
     }
 
+    // The caller's first job runs once, on the calling thread, before the caller takes any
+    // part; with helpers it runs beside them (they finish parts meanwhile), alone it runs
+    // before every part.
+    void callerFirstRunsBesideTheHelpers_data() {
+        QTest::addColumn<unsigned>("threads");
+        QTest::newRow("helpers") << 4u;
+        QTest::newRow("alone") << 1u;
+    }
+    void callerFirstRunsBesideTheHelpers() {
+        QFETCH(unsigned, threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        constexpr unsigned kParts = 32;
+        std::atomic<int> partsDone{0};
+        std::atomic<bool> callerTookAPart{false};
+        int firstRuns = 0;
+        bool firstOnCaller = false;
+        bool callerHadTakenAPart = true;
+        int partsDoneDuringFirst = -1;
+        RunParts(
+            threads, kParts,
+            [&](unsigned) {
+                if (std::this_thread::get_id() == caller) {
+                    callerTookAPart = true;
+                }
+                partsDone.fetch_add(1);
+            },
+            [&] {
+                ++firstRuns;
+                firstOnCaller = std::this_thread::get_id() == caller;
+                callerHadTakenAPart = callerTookAPart.load();
+                // Long enough for helpers, if there are any, to take every part.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (threads > 1 && partsDone.load() < static_cast<int>(kParts) &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::yield();
+                }
+                partsDoneDuringFirst = partsDone.load();
+            });
+        QCOMPARE(firstRuns, 1);
+        QVERIFY(firstOnCaller);
+        QVERIFY(!callerHadTakenAPart);
+        QCOMPARE(partsDoneDuringFirst, threads > 1 ? static_cast<int>(kParts) : 0);
+        QCOMPARE(partsDone.load(), static_cast<int>(kParts));
+    }
+
     // A part that throws on the calling thread leaves the call once the helpers are done, and
     // the next call runs as if nothing had happened.
     void aThrowOnTheCallingThreadWaitsForTheHelpers() {
