@@ -2,8 +2,9 @@
 // interleaved runs (project, baseline, project, baseline, ...), each figure given as the
 // median and min-max of its runs with the core count beside it.
 //   reader: ReadStepRecords of a file in page cache, against read(2) of the same bytes into
-//           a reused page-aligned 1 MiB buffer; on every core and pinned to one core; and
-//           the reader's peak memory (getrusage) in a process of its own.
+//           a reused page-aligned 1 MiB buffer; on every core, pinned to one core, and with
+//           its result in memory fresh from the system; and the reader's peak memory
+//           (getrusage) in a process of its own.
 //   writer: WriteStepRecords over an existing file, against the same bytes from a ready
 //           buffer through the same kind of temporary file, fsync, rename over the existing
 //           file and the folder's fsync; on disk and on tmpfs.
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <optional>
 #include <sched.h>
 #include <string>
@@ -261,7 +263,13 @@ int main(int argc, char** argv) {
         const double mb = static_cast<double>(bytes.size()) / 1e6;
         std::printf("%ld steps, %.1f MB, %u cores\n", steps, mb, cores);
 
-        for (const bool pinned : {false, true}) {
+        // The result of one read is freed before the next, and the allocator hands its
+        // memory to the next read, already there: the usual case of a process that reads
+        // again. A fresh read gets its result's memory anew from the system, as the first
+        // read of a process does: the allocator's free memory goes back before each.
+        enum class Read { Spread, Pinned, Fresh };
+        for (const Read mode : {Read::Spread, Read::Pinned, Read::Fresh}) {
+            const bool pinned = mode == Read::Pinned;
             PinToOneCore(pinned, all);
             std::vector<double> project, baseline;
             // Compared and freed with the clock stopped: the baseline keeps nothing either.
@@ -279,9 +287,15 @@ int main(int argc, char** argv) {
                         ok = false;
                     }
                     read.reset();
+                    if (mode == Read::Fresh) {
+                        ::malloc_trim(0);
+                    }
                 });
-            Report(pinned ? "read, pinned to one core" : "read", mb, "MB/s", project, baseline, 6.0,
-                   pinned ? 1 : cores, pinned ? 600.0 : 0.0);
+            const char* const what = mode == Read::Spread   ? "read"
+                                     : mode == Read::Pinned ? "read, pinned to one core"
+                                                            : "read into fresh memory";
+            Report(what, mb, "MB/s", project, baseline, 6.0, pinned ? 1 : cores,
+                   pinned ? 600.0 : 0.0);
         }
         PinToOneCore(false, all);
 
