@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace morva;
@@ -60,6 +61,14 @@ protected:
         return false;
     }
 };
+
+// The process's page faults so far, all threads: a read whose result lands in memory fresh
+// from the system faults on it, one that reuses freed memory does not, and takes less time.
+long PageFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // Until the widget has painted once more than before; false when it does not within 10 s.
 bool WaitForPaint(const PaintCounter& counter, int before) {
@@ -144,11 +153,13 @@ int main(int argc, char* argv[]) {
     // Returns the milliseconds, or a negative value when the open failed; returnedMs is the
     // part until OpenFile returned.
     double returnedMs = 0;
+    long faults = 0; // of the last timed open or read
     auto editorOpen = [&](bool fromTitle) {
         if (!(fromTitle ? backToTitle() : freshInMain())) {
             return -1.0;
         }
         const int before = shapePaints.count;
+        const long faultsBefore = PageFaults();
         const Clock::time_point t = Clock::now();
         if (!module.OpenFile(path)) {
             return -1.0;
@@ -158,15 +169,18 @@ int main(int argc, char* argv[]) {
             return -1.0;
         }
         const double ms = MsSince(t);
+        faults = PageFaults() - faultsBefore;
         if (module.Store().StepCount() != steps || module.Store().CurrentStep() != steps) {
             return -1.0;
         }
         return ms;
     };
     auto readerAlone = [&] {
+        const long faultsBefore = PageFaults();
         const Clock::time_point t = Clock::now();
         const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
         const double ms = MsSince(t);
+        faults = PageFaults() - faultsBefore;
         // Freed after the clock stops, as the editor's records live on past its open.
         return records && static_cast<long>(records->size()) == steps ? ms : -1.0;
     };
@@ -180,12 +194,17 @@ int main(int argc, char* argv[]) {
     }
     std::vector<double> editorMs, untilReturn, readerMs, pairRatio, pairBeyond;
     std::vector<double> mainMs, mainReaderMs, mainPairRatio, mainPairBeyond;
+    std::vector<double> editorFaults, readerFaults, mainFaults, mainReaderFaults;
     for (int i = 0; i < runs; ++i) {
         const double e = editorOpen(true);
+        editorFaults.push_back(static_cast<double>(faults));
         const double returned = returnedMs;
         const double r = readerAlone();
+        readerFaults.push_back(static_cast<double>(faults));
         const double m = editorOpen(false);
+        mainFaults.push_back(static_cast<double>(faults));
         const double r2 = readerAlone();
+        mainReaderFaults.push_back(static_cast<double>(faults));
         if (e < 0 || r < 0 || m < 0 || r2 < 0) {
             std::fprintf(stderr, "the open failed\n");
             return 1;
@@ -218,6 +237,9 @@ int main(int argc, char* argv[]) {
     // What the open costs beyond the read, run by run: the window work, which a ratio weighs
     // the more the faster the read gets.
     PrintRow("  beyond the read, run by run", Summarise(pairBeyond), "ms");
+    std::printf("  page faults, median: editor %.0f, reader alone %.0f (a result in fresh "
+                "memory faults and reads slower)\n",
+                Summarise(editorFaults).median, Summarise(readerFaults).median);
     std::printf("  not counted: the first open, which first shows the main window, %.2f ms; "
                 "the first read %.2f ms\n",
                 firstOpen, firstReader);
@@ -231,5 +253,7 @@ int main(int argc, char* argv[]) {
                 "min-max %.3f - %.3f\n",
                 m.median / r2.median, mr.median, mr.min, mr.max);
     PrintRow("  beyond the read, run by run", Summarise(mainPairBeyond), "ms");
+    std::printf("  page faults, median: editor %.0f, reader alone %.0f\n",
+                Summarise(mainFaults).median, Summarise(mainReaderFaults).median);
     return 0;
 }
