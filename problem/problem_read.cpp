@@ -52,6 +52,8 @@ constexpr std::uint64_t kMinBytesPerThread = std::uint64_t{2} << 20;
 constexpr unsigned kMaxThreads = 64;
 #endif
 constexpr unsigned kPartsPerThread = 4;
+// How far a cut between parts first looks for a line end.
+constexpr std::uint64_t kCutLook = 4096;
 constexpr std::uint64_t kMaxRecords = std::numeric_limits<std::int32_t>::max();
 
 // The fast line parser looks at most this far ahead of a line's start.
@@ -614,11 +616,13 @@ std::optional<std::vector<StepRecord>> ReadOnOneThread(int fd, std::uint64_t siz
 std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size, unsigned threads,
                                                      bool wide) {
     const PageBuffer scan(kPartChunk);
-    // The position after the first line end at or after from; size when there is none.
+    // The position after the first line end at or after from; size when there is none. Lines
+    // are short: a small first read finds the end, where a whole buffer would copy far more
+    // than the line (two cuts a part, a whole part's bytes again); only a long line reads on.
     const auto afterLineEnd = [fd, size](std::uint64_t from,
                                          const PageBuffer& buffer) -> std::optional<std::uint64_t> {
         std::optional<std::uint64_t> found;
-        const bool read = ForEachPiece(fd, from, size, buffer, [&](const char* p, std::size_t n) {
+        const auto look = [&](const char* p, std::size_t n) {
             const char* const e = std::find_if(p, p + n, IsLineEnd);
             if (e == p + n) {
                 from += n;
@@ -626,7 +630,11 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
             }
             found = from + static_cast<std::uint64_t>(e - p) + 1;
             return false;
-        });
+        };
+        bool read = ForEachPiece(fd, from, std::min(size, from + kCutLook), buffer, look);
+        if (!found && read) {
+            read = ForEachPiece(fd, from, size, buffer, look);
+        }
         if (found) {
             return found;
         }
