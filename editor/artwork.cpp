@@ -1,6 +1,6 @@
 #include "editor/artwork.h"
 
-#include "platform/font_start.h"
+#include "platform/helper_thread.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,7 +16,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -71,11 +70,7 @@ public:
             pictures_.push_back({std::move(file), size, QImage()});
         }
         try {
-            const int maker = sched_getcpu();
-            thread_ = std::thread([this, maker] {
-                LeaveProcessor(maker);
-                Draw();
-            });
+            thread_ = StartHelperThread([this] { Draw(); });
         } catch (const std::system_error&) {
             // No thread to spare: the pictures are drawn when first painted, as always.
             pictures_.clear();

@@ -1,17 +1,16 @@
 #include "platform/font_start.h"
 
+#include "platform/helper_thread.h"
+
 #include <fontconfig/fontconfig.h>
-#include <sched.h>
 #include <system_error>
 
 namespace morva {
 
 FontStart::FontStart() {
-    const int maker = sched_getcpu();
     try {
         // FcInit loads the configuration once per process and is safe beside other callers.
-        thread_ = std::thread([this, maker] {
-            LeaveProcessor(maker);
+        thread_ = StartHelperThread([this] {
             FcInit();
             japaneseSans_ = FindJapaneseSansFamily();
         });
@@ -54,23 +53,6 @@ std::string FindJapaneseSansFamily() {
     }
     FcPatternDestroy(match);
     return family;
-}
-
-void LeaveProcessor(int cpu) {
-    if (cpu < 0 || sched_getcpu() != cpu) {
-        return;
-    }
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-        return;
-    }
-    cpu_set_t others = allowed;
-    CPU_CLR(static_cast<unsigned>(cpu), &others);
-    // Taking the processor away moves the thread at once; giving it back moves nothing.
-    if (CPU_COUNT(&others) > 0 && sched_setaffinity(0, sizeof others, &others) == 0) {
-        sched_setaffinity(0, sizeof allowed, &allowed);
-    }
 }
 
 } // namespace morva

@@ -31,11 +31,4 @@ private:
 // font covers Japanese.
 std::string FindJapaneseSansFamily();
 
-// Moves the calling thread off processor cpu when it was placed there, and leaves it free to
-// go anywhere afterwards. The kernel may put a new thread on the processor of the thread that
-// made it and let the two take turns for several milliseconds before it moves either to an
-// idle one: called first in a helper thread, with the maker's processor, this spares the maker
-// that wait.
-void LeaveProcessor(int cpu);
-
 } // namespace morva

@@ -5,8 +5,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QtTest>
-#include <sched.h>
-#include <thread>
 
 using namespace morva;
 
@@ -38,7 +36,7 @@ QString OtherJapaneseFamily(const QString& except) {
 
 } // namespace
 
-class TestFontConfigAhead : public QObject {
+class TestFontStart : public QObject {
     Q_OBJECT
 
     QFont desktop_;
@@ -59,31 +57,6 @@ private slots:
         FontStart ahead;
         ahead.Wait();
         QCOMPARE(ahead.JapaneseSansFamily(), FindJapaneseSansFamily());
-    }
-
-    // A helper thread that finds itself on its maker's processor moves off it, and stays free
-    // to run on every processor it was allowed.
-    void leavingAProcessorLeavesTheThreadFree() {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-        if (CPU_COUNT(&allowed) < 2) {
-            QSKIP("needs two processors");
-        }
-        int before = -1;
-        int after = -1;
-        bool sameMask = false;
-        std::thread([&] {
-            before = sched_getcpu();
-            LeaveProcessor(before);
-            after = sched_getcpu();
-            cpu_set_t now;
-            CPU_ZERO(&now);
-            sameMask = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
-        }).join();
-        QVERIFY(before >= 0);
-        QVERIFY(after != before);
-        QVERIFY(sameMask);
     }
 
     // The application's font takes the Japanese family only where the desktop's has no
@@ -119,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontConfigAhead)
-#include "tst_font_config_ahead.moc"
+QTEST_MAIN(TestFontStart)
+#include "tst_font_start.moc"
