@@ -4,22 +4,15 @@
 // painted once, against ReadStepRecords alone on the same file; and the same open from the
 // main window, as File > Open does, where no window changes. All run in turn in this one
 // process, title open, reader, main-window open, reader, ..., on a file in the page cache.
-// The editor is built as its main builds it, through EditorWindows; before each open from
+// The editor is made as its program makes it, through EditorSession; before each open from
 // the title it goes back to the title window with a fresh problem, as the title menu item
 // leaves it, and before each open from the main window it starts a fresh problem there.
 //   bench_editor_open [steps] [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
 #include "bench/bench_stats.h"
-#include "editor/artwork.h"
-#include "editor/editor_windows.h"
-#include "editor/module1.h"
+#include "editor/editor_session.h"
 #include "maker/generator.h"
 #include "platform/font_start.h"
-#include "platform/interface_font.h"
-#include "platform/launcher.h"
-#include "platform/qt_dialogs.h"
-#include "platform/system_key_values.h"
-#include "platform/translations.h"
 #include "problem/problem_file.h"
 
 #include <QApplication>
@@ -95,19 +88,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s [steps] [runs] [folder]\n", argv[0]);
         return 2;
     }
-    // As main sets the editor up.
+    // As the program makes the editor.
     FontStart fonts;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    SetUpEditorApplication(app);
-    PrepareStyleWithoutFonts();
-    QtDialogs dialogs(kApplicationTitle);
-    Module1 module(dialogs);
-    SystemKeyValues keys;
-    SystemLauncher launcher;
-    fonts.Wait();
-    PreferJapaneseInterfaceFont(QString::fromStdString(fonts.JapaneseSansFamily()));
-    EditorWindows windows(module, keys, launcher);
+    EditorSession editor(app, fonts);
+    Module1& module = editor.module;
+    EditorWindows& windows = editor.windows;
     auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
     if (shape == nullptr) {
         std::fprintf(stderr, "no shpMain in the main window\n");
