@@ -119,19 +119,36 @@ void KeptFrameGroupBox::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const LookKey key(
-        *this, option,
-        {static_cast<qint64>(option.features), static_cast<qint64>(option.subControls),
-         static_cast<qint64>(option.activeSubControls), static_cast<qint64>(option.textAlignment),
-         static_cast<qint64>(option.textColor.rgba64()), option.lineWidth, option.midLineWidth,
-         backdrop ? static_cast<qint64>(backdrop->rgba64()) : -1},
-        option.text);
     looks_.Paint(
-        *this, key,
-        [&option](QStylePainter& onLook) {
-            onLook.drawComplexControl(QStyle::CC_GroupBox, option);
-        },
+        *this, KeyOf(option, backdrop), [&option](QStylePainter& onLook) { Draw(onLook, option); },
         backdrop);
+}
+
+void KeptFrameGroupBox::KeepLooksAhead() {
+    const std::optional<QColor> backdrop = PlainBackdrop();
+    for (const bool active : {false, true}) {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        SetWindowActive(*this, option, active);
+        looks_.KeepAhead(
+            *this, KeyOf(option, backdrop),
+            [&option](QStylePainter& onLook) { Draw(onLook, option); }, backdrop);
+    }
+}
+
+LookKey KeptFrameGroupBox::KeyOf(const QStyleOptionGroupBox& option,
+                                 const std::optional<QColor>& backdrop) const {
+    return LookKey(*this, option,
+                   {static_cast<qint64>(option.features), static_cast<qint64>(option.subControls),
+                    static_cast<qint64>(option.activeSubControls),
+                    static_cast<qint64>(option.textAlignment),
+                    static_cast<qint64>(option.textColor.rgba64()), option.lineWidth,
+                    option.midLineWidth, backdrop ? static_cast<qint64>(backdrop->rgba64()) : -1},
+                   option.text);
+}
+
+void KeptFrameGroupBox::Draw(QStylePainter& onLook, const QStyleOptionGroupBox& option) {
+    onLook.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 
 } // namespace morva

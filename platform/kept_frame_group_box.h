@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QString>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 #include <QWindow>
 #include <optional>
@@ -30,6 +31,10 @@ public:
     // box, as the caller lays it out; without the promise the box is always blended.
     void SetStandsOnBackground(bool stands);
 
+    // Keeps now the two looks the box will paint, as it stands, once its window is shown:
+    // inactive, then active.
+    void KeepLooksAhead();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +51,9 @@ private:
     bool SetOpaque(bool opaque);
     // Watches the window and the widget the box stands on, and sets it opaque or not.
     void FollowBackground();
+    // What its look is drawn from, and the key it is kept under.
+    LookKey KeyOf(const QStyleOptionGroupBox& option, const std::optional<QColor>& backdrop) const;
+    static void Draw(QStylePainter& onLook, const QStyleOptionGroupBox& option);
 
     KeptLooks looks_;
     bool standsOnBackground_ = false;

@@ -91,25 +91,38 @@ QImage ClearPicture(const QWidget& widget, const std::optional<QColor>& backdrop
     return picture;
 }
 
+const KeptPicture& KeptLooks::Kept(QWidget& widget, const LookKey& key,
+                                   const std::function<void(QStylePainter&)>& draw,
+                                   const std::optional<QColor>& backdrop) {
+    if (const KeptPicture* look = kept_.Find(key)) {
+        return *look;
+    }
+    QImage drawn = ClearPicture(widget, backdrop);
+    {
+        QStylePainter onLook(&drawn, &widget);
+        // What a painter on the widget itself starts with.
+        onLook.setFont(QFont(widget.font(), &widget));
+        onLook.setPen(widget.palette().color(widget.foregroundRole()));
+        onLook.setBackground(widget.palette().brush(widget.backgroundRole()));
+        draw(onLook);
+    }
+    kept_.Keep(key, std::move(drawn));
+    return *kept_.Find(key);
+}
+
 void KeptLooks::Paint(QWidget& widget, const LookKey& key,
                       const std::function<void(QStylePainter&)>& draw,
                       const std::optional<QColor>& backdrop) {
-    const KeptPicture* look = kept_.Find(key);
-    if (look == nullptr) {
-        QImage drawn = ClearPicture(widget, backdrop);
-        {
-            QStylePainter onLook(&drawn, &widget);
-            // What a painter on the widget itself starts with.
-            onLook.setFont(QFont(widget.font(), &widget));
-            onLook.setPen(widget.palette().color(widget.foregroundRole()));
-            onLook.setBackground(widget.palette().brush(widget.backgroundRole()));
-            draw(onLook);
-        }
-        kept_.Keep(key, std::move(drawn));
-        look = kept_.Find(key);
-    }
+    const KeptPicture& look = Kept(widget, key, draw, backdrop);
     QPainter painter(&widget);
-    look->Draw(painter);
+    look.Draw(painter);
+}
+
+void KeptLooks::KeepAhead(QWidget& widget, const LookKey& key,
+                          const std::function<void(QStylePainter&)>& draw,
+                          const std::optional<QColor>& backdrop) {
+    Kept(widget, key, draw, backdrop);
+    paintedOnce_ = true;
 }
 
 LookKey::LookKey(const QWidget& widget, const QStyleOption& option,
@@ -124,6 +137,35 @@ LookKey::LookKey(const QWidget& widget, const QStyleOption& option,
 
 KeptPushButton::KeptPushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
+namespace {
+
+LookKey KeyOf(const QWidget& button, const QStyleOptionButton& option) {
+    return LookKey(button, option,
+                   {static_cast<qint64>(option.features), option.icon.cacheKey(),
+                    option.iconSize.width(), option.iconSize.height()},
+                   option.text);
+}
+
+LookKey KeyOf(const QWidget& button, const QStyleOptionToolButton& option) {
+    return LookKey(button, option,
+                   {static_cast<qint64>(option.features), option.icon.cacheKey(),
+                    option.iconSize.width(), option.iconSize.height(),
+                    static_cast<qint64>(option.toolButtonStyle),
+                    static_cast<qint64>(option.arrowType), static_cast<qint64>(option.subControls),
+                    static_cast<qint64>(option.activeSubControls)},
+                   option.text);
+}
+
+} // namespace
+
+void SetWindowActive(const QWidget& widget, QStyleOption& option, bool active) {
+    option.state.setFlag(QStyle::State_Active, active);
+    // The colour group QWidget::palette() gives a shown widget.
+    option.palette.setCurrentColorGroup(!widget.isEnabled() ? QPalette::Disabled
+                                        : active            ? QPalette::Active
+                                                            : QPalette::Inactive);
+}
+
 void KeptPushButton::paintEvent(QPaintEvent* event) {
     if (looks_.FirstPainting()) {
         QPushButton::paintEvent(event);
@@ -131,13 +173,21 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const LookKey key(*this, option,
-                      {static_cast<qint64>(option.features), option.icon.cacheKey(),
-                       option.iconSize.width(), option.iconSize.height()},
-                      option.text);
-    looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
+    looks_.Paint(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
         onLook.drawControl(QStyle::CE_PushButton, option);
     });
+}
+
+void KeptPushButton::KeepLooksAhead(bool focused) {
+    for (const bool active : {false, true}) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        SetWindowActive(*this, option, active);
+        option.state.setFlag(QStyle::State_HasFocus, active && focused);
+        looks_.KeepAhead(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
+            onLook.drawControl(QStyle::CE_PushButton, option);
+        });
+    }
 }
 
 KeptToolButton::KeptToolButton(QWidget* parent) : QToolButton(parent) {}
@@ -149,16 +199,21 @@ void KeptToolButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    const LookKey key(
-        *this, option,
-        {static_cast<qint64>(option.features), option.icon.cacheKey(), option.iconSize.width(),
-         option.iconSize.height(), static_cast<qint64>(option.toolButtonStyle),
-         static_cast<qint64>(option.arrowType), static_cast<qint64>(option.subControls),
-         static_cast<qint64>(option.activeSubControls)},
-        option.text);
-    looks_.Paint(*this, key, [&option](QStylePainter& onLook) {
+    looks_.Paint(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
         onLook.drawComplexControl(QStyle::CC_ToolButton, option);
     });
+}
+
+void KeptToolButton::KeepLooksAhead(bool focused) {
+    for (const bool active : {false, true}) {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        SetWindowActive(*this, option, active);
+        option.state.setFlag(QStyle::State_HasFocus, active && focused);
+        looks_.KeepAhead(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
+            onLook.drawComplexControl(QStyle::CC_ToolButton, option);
+        });
+    }
 }
 
 } // namespace morva

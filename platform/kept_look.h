@@ -91,6 +91,10 @@ private:
 // backdrop, an opaque one filled with it.
 QImage ClearPicture(const QWidget& widget, const std::optional<QColor>& backdrop = std::nullopt);
 
+// The option's state and colour group as a painting sets them up while the widget's window is
+// shown, active or not; the rest stays as the widget gave it.
+void SetWindowActive(const QWidget& widget, QStyleOption& option, bool active);
+
 // The last two looks a widget drew of itself, each under a key that names everything the look
 // shows. Windows here are hidden and shown again rather than made anew, and each showing
 // repaints every widget: a kept look is one blit where the style would lay out and shape its
@@ -109,17 +113,32 @@ public:
     void Paint(QWidget& widget, const LookKey& key, const std::function<void(QStylePainter&)>& draw,
                const std::optional<QColor>& backdrop = std::nullopt);
 
+    // Draws and keeps, outside any painting, the look a painting to come will ask for under
+    // key; from then on the first painting too looks for a kept look first.
+    void KeepAhead(QWidget& widget, const LookKey& key,
+                   const std::function<void(QStylePainter&)>& draw,
+                   const std::optional<QColor>& backdrop = std::nullopt);
+
 private:
+    const KeptPicture& Kept(QWidget& widget, const LookKey& key,
+                            const std::function<void(QStylePainter&)>& draw,
+                            const std::optional<QColor>& backdrop);
+
     KeptPictures<LookKey> kept_;
     bool paintedOnce_ = false;
 };
 
-// A push button that paints from kept looks after its first painting.
+// A push button that paints from kept looks after its first painting, or from its first one
+// when its look was kept ahead.
 class KeptPushButton final : public QPushButton {
     Q_OBJECT
 
 public:
     KeptPushButton(const QString& text, QWidget* parent);
+
+    // Keeps now the two looks the button will paint, as it stands, once its window is shown:
+    // inactive, then active, with the focus when focused says it will take it.
+    void KeepLooksAhead(bool focused = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,12 +147,17 @@ private:
     KeptLooks looks_;
 };
 
-// A tool button that paints from kept looks after its first painting.
+// A tool button that paints from kept looks after its first painting, or from its first one
+// when its look was kept ahead.
 class KeptToolButton final : public QToolButton {
     Q_OBJECT
 
 public:
     explicit KeptToolButton(QWidget* parent);
+
+    // Keeps now the two looks the button will paint, as it stands, once its window is shown:
+    // inactive, then active, with the focus when focused says it will take it.
+    void KeepLooksAhead(bool focused = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "platform/kept_frame_group_box.h"
+#include "tests/platform/counting_style.h"
 #include "tests/platform/same_look.h"
 
 #include <QBackingStore>
@@ -11,6 +12,7 @@
 #include <functional>
 
 using namespace morva;
+using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
 
@@ -125,6 +127,48 @@ private slots:
         for (int painting = 0; painting < 2; ++painting) {
             QVERIFY(SameLook(Shown(boxes.kept), Shown(boxes.plain)));
         }
+    }
+
+    // Looks kept ahead while the window is still hidden are what it shows on the screen at
+    // its first paintings, inactive and then active, opaque over the window's colour or
+    // blended over a gradient: as the plain box shows, with nothing more drawn by the style.
+    void looksKeptAheadServeTheFirstPaintings_data() {
+        QTest::addColumn<QBrush>("window");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("plain window") << QBrush(QColor(0x40, 0x80, 0xc0)) << true;
+        QTest::newRow("disabled") << QBrush(QColor(0x40, 0x80, 0xc0)) << false;
+        QTest::newRow("a gradient window") << RowsGradient() << true;
+    }
+    void looksKeptAheadServeTheFirstPaintings() {
+        QFETCH(QBrush, window);
+        QFETCH(bool, enabled);
+        QWidget elsewhere;
+        elsewhere.resize(60, 60);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        Pair boxes;
+        QPalette palette = boxes.parent.palette();
+        palette.setBrush(QPalette::Window, window);
+        // An inactive window's title in another colour, so that a look shows which it is.
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x90, 0x10, 0x10));
+        boxes.parent.setPalette(palette);
+        CountingStyle plainStyle;
+        CountingStyle keptStyle;
+        boxes.plain->setStyle(&plainStyle);
+        boxes.kept->setStyle(&keptStyle);
+        boxes.Both([enabled](QGroupBox* b) { b->setEnabled(enabled); });
+        boxes.kept->KeepLooksAhead();
+        QVERIFY(keptStyle.draws > 0);
+        keptStyle.draws = 0;
+        boxes.parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&boxes.parent));
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(SameLook(OnScreen(boxes.kept), OnScreen(boxes.plain)));
+        boxes.parent.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&boxes.parent));
+        QVERIFY(SameLook(OnScreen(boxes.kept), OnScreen(boxes.plain)));
+        QCOMPARE(keptStyle.draws, 0);
     }
 
     // In its window: drawn opaque over a plain window colour, and blended over anything else,

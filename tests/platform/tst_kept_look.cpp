@@ -1,4 +1,5 @@
 #include "platform/kept_look.h"
+#include "tests/platform/counting_style.h"
 #include "tests/platform/same_look.h"
 
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <functional>
 
 using namespace morva;
+using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
 
@@ -139,6 +141,91 @@ private slots:
         for (int painting = 0; painting < 2; ++painting) {
             QVERIFY(SameLook(Look(buttons.kept), Look(buttons.plain)));
         }
+    }
+
+    // Looks kept ahead while the window is still hidden are what its first paintings show,
+    // inactive and then active, with the focus where it was said to go: each looks as the
+    // plain button does, and the style draws nothing more for it.
+    void looksKeptAheadServeTheFirstPaintings_data() {
+        QTest::addColumn<Make>("makePlain");
+        QTest::addColumn<Make>("makeKept");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("focused");
+        const Make plainPush = [](QWidget* p) { return SetUp(new QPushButton(p), false); };
+        const Make keptPush = [](QWidget* p) {
+            return SetUp(new KeptPushButton(QString(), p), false);
+        };
+        const Make plainTool = [](QWidget* p) { return SetUp(new QToolButton(p), true); };
+        const Make keptTool = [](QWidget* p) { return SetUp(new KeptToolButton(p), true); };
+        const struct {
+            const char* name;
+            Change change;
+            bool focused;
+        } states[] = {
+            {"as made", [](QAbstractButton*) {}, false},
+            {"with the focus", [](QAbstractButton*) {}, true},
+            {"disabled", [](QAbstractButton* b) { b->setEnabled(false); }, false},
+            {"checked",
+             [](QAbstractButton* b) {
+                 b->setCheckable(true);
+                 b->setChecked(true);
+             },
+             false},
+        };
+        for (const auto& c : states) {
+            QTest::addRow("push button, %s", c.name)
+                << plainPush << keptPush << c.change << c.focused;
+            QTest::addRow("tool button, %s", c.name)
+                << plainTool << keptTool << c.change << c.focused;
+        }
+    }
+    void looksKeptAheadServeTheFirstPaintings() {
+        QFETCH(Make, makePlain);
+        QFETCH(Make, makeKept);
+        QFETCH(Change, change);
+        QFETCH(bool, focused);
+        QWidget elsewhere;
+        elsewhere.resize(60, 60);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        Pair buttons(makePlain, makeKept);
+        // Side by side, and away from the pointer: neither is under it.
+        buttons.kept->move(0, 80);
+        buttons.parent.setGeometry(QRect(QCursor::pos() + QPoint(100, 100), QSize(200, 160)));
+        // An inactive window's buttons in other colours, so that a look shows which it is.
+        QPalette palette = buttons.parent.palette();
+        palette.setColor(QPalette::Inactive, QPalette::Button, QColor(0xf0, 0xe0, 0x90));
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0x90, 0x10, 0x10));
+        buttons.parent.setPalette(palette);
+        CountingStyle plainStyle;
+        CountingStyle keptStyle;
+        buttons.plain->setStyle(&plainStyle);
+        buttons.kept->setStyle(&keptStyle);
+        buttons.Both(change);
+        if (auto* push = qobject_cast<KeptPushButton*>(buttons.kept)) {
+            push->KeepLooksAhead(focused);
+        } else {
+            qobject_cast<KeptToolButton*>(buttons.kept)->KeepLooksAhead(focused);
+        }
+        QVERIFY(keptStyle.draws > 0);
+        keptStyle.draws = 0;
+        // Where the focus goes once the window is active.
+        (focused ? buttons.kept : buttons.plain)->setFocus();
+        buttons.parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&buttons.parent));
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(SameLook(Look(buttons.kept), Look(buttons.plain)));
+        buttons.parent.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&buttons.parent));
+        QCOMPARE(buttons.kept->hasFocus(), focused);
+        const QImage kept = Look(buttons.kept);
+        QCOMPARE(keptStyle.draws, 0);
+        if (focused) {
+            buttons.plain->setFocus();
+            QVERIFY(buttons.plain->hasFocus());
+        }
+        QVERIFY(SameLook(kept, Look(buttons.plain)));
     }
 
     // Two looks in turn, as a window shown again paints inactive, then active: each is kept,
