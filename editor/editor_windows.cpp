@@ -5,7 +5,10 @@
 #include "platform/translations.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyle>
+#include <functional>
+#include <utility>
 
 namespace morva {
 
@@ -55,10 +58,45 @@ EditorWindows::~EditorWindows() {
     frmAbout.setParent(nullptr);
 }
 
+namespace {
+
+// Runs a call once, in the event loop, after the first painting of the widget it watches.
+class AfterFirstPainting final : public QObject {
+public:
+    AfterFirstPainting(QWidget& watched, std::function<void()> call)
+        : QObject(&watched), call_(std::move(call)) {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the painting, and the frame it is part of, finish first.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    call_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+} // namespace
+
 void EditorWindows::Start(const QStringList& files) {
     if (!files.isEmpty() && module.OpenFile(files.front())) {
         return;
     }
+    // While the title window waits for a person's choice, the main window does ahead what its
+    // first showing would, after the title's first frame, which must not wait for it.
+    new AfterFirstPainting(frmTitle, [this] { frmMain.PrepareFirstShowing(); });
     frmTitle.show();
 }
 

@@ -21,11 +21,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -356,30 +358,81 @@ void FrmMain::UpdatePlayAreaCursor(int index) {
     Frame1->setCursor(ToolCursor(index, ratio));
 }
 
+void FrmMain::Place() {
+    if (placed_) {
+        return;
+    }
+    placed_ = true;
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QRect clientOnScreen =
+        TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth, kClientHeight);
+    setFixedSize(clientOnScreen.width(), clientOnScreen.height() + menuHeight);
+    // The client area below the menu bar lands at its place on the screen.
+    setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight, clientOnScreen.width(),
+                clientOnScreen.height() + menuHeight);
+}
+
+void FrmMain::KeepStatusSize() {
+    if (statusSizeKept_) {
+        return;
+    }
+    statusSizeKept_ = true;
+    // The status text keeps the size its bar gives it at the first showing. A text of another
+    // width (every step move, every open) then repaints the label alone; a label that could
+    // grow would relayout the bar each time and shape its text for size hints.
+    StatusBar1->layout()->activate();
+    statusText_->setFixedSize(statusText_->size());
+}
+
+void FrmMain::PrepareFirstShowing() {
+    if (shownOrPrepared_) {
+        return;
+    }
+    shownOrPrepared_ = true;
+    Place();
+    ensurePolished();
+    KeepStatusSize();
+    UpdatePlayAreaCursor(optControl->checkedId());
+    // Activated with no focus widget of its own, the window gives the focus to the first
+    // widget of its focus chain that takes it by tab.
+    QWidget* focused = focusWidget();
+    for (QWidget* w = nextInFocusChain(); focused == nullptr && w != this;
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(this)) {
+            focused = w;
+        }
+    }
+    for (auto* box : findChildren<KeptFrameGroupBox*>()) {
+        box->KeepLooksAhead();
+    }
+    for (auto* button : findChildren<KeptPushButton*>()) {
+        button->KeepLooksAhead(button == focused);
+    }
+    for (auto* button : findChildren<KeptToolButton*>()) {
+        button->KeepLooksAhead(button == focused);
+    }
+    // The status text is drawn anew at every showing: its glyphs, and the digits of any step
+    // count, are drawn once here so that the first showing finds them made.
+    QImage scratch(statusText_->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(devicePixelRatioF());
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setFont(QFont(statusText_->font(), statusText_));
+    painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     statusText_->text() + QStringLiteral("0123456789"));
+}
+
 void FrmMain::setVisible(bool visible) {
-    if (visible && !placed_) {
-        placed_ = true;
-        const int menuHeight = menuBar()->sizeHint().height();
-        const QRect clientOnScreen =
-            TwipsRect(kClientLeftOnScreen, kClientTopOnScreen, kClientWidth, kClientHeight);
-        setFixedSize(clientOnScreen.width(), clientOnScreen.height() + menuHeight);
-        // The client area below the menu bar lands at its place on the screen.
-        setGeometry(clientOnScreen.left(), clientOnScreen.top() - menuHeight,
-                    clientOnScreen.width(), clientOnScreen.height() + menuHeight);
+    if (visible) {
+        shownOrPrepared_ = true;
+        Place();
     }
     QMainWindow::setVisible(visible);
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!statusSizeKept_) {
-        statusSizeKept_ = true;
-        // The status text keeps the size its bar gives it at the first showing. A text of
-        // another width (every step move, every open) then repaints the label alone; a label
-        // that could grow would relayout the bar each time and shape its text for size hints.
-        StatusBar1->layout()->activate();
-        statusText_->setFixedSize(statusText_->size());
-    }
+    KeepStatusSize();
     if (!cursorFollowsScreen_ && windowHandle() != nullptr) {
         cursorFollowsScreen_ = true;
         connect(windowHandle(), &QWindow::screenChanged, this,

@@ -51,6 +51,11 @@ public:
     void Frame1_MouseMove(float x, float y);
     void optControl_Click(int index);
 
+    // Does ahead, while the window is hidden, what its first showing would do: places it,
+    // polishes it, makes the play area's cursor and keeps the looks its frames and buttons
+    // will paint once it is active. Its first frame is then mostly blits of kept looks.
+    void PrepareFirstShowing();
+
     void setVisible(bool visible) override;
 
 protected:
@@ -62,6 +67,8 @@ protected:
 
 private:
     void BuildMenus();
+    void Place();
+    void KeepStatusSize();
     void UpdatePlayAreaCursor(int index);
 
     Module1& module_;
@@ -83,6 +90,7 @@ private:
     int cursorTool_ = -1;
     qreal cursorRatio_ = 0;
     bool placed_ = false;
+    bool shownOrPrepared_ = false;
     bool statusSizeKept_ = false;
     CommandGate gate_;
 };
