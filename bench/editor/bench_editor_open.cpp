@@ -8,6 +8,13 @@
 // the title it goes back to the title window with a fresh problem, as the title menu item
 // leaves it, and before each open from the main window it starts a fresh problem there.
 //   bench_editor_open [steps] [runs] [folder]
+// With --first, the first open of a process instead, as a person meets it: the editor started
+// as its program starts it, the title window shown, a pause while the file is chosen, then
+// the open, with the process's first read (its result in memory fresh from the system, the
+// reader's threads made then) and the main window's first showing; against a process that
+// does the same up to the pause and then ReadStepRecords alone. Each in a fresh process, the
+// two in turn, the one that goes first swapped every pair.
+//   bench_editor_open --first [steps] [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
 #include "bench/bench_stats.h"
 #include "editor/editor_session.h"
@@ -17,14 +24,26 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace morva;
 using morva::bench::PrintCores;
@@ -75,11 +94,193 @@ bool WaitForPaint(const PaintCounter& counter, int before) {
     return true;
 }
 
+// The maker's own draw, seeded, written where the opens read it.
+bool WriteDrawnProblem(const QString& path, long steps) {
+    SeededRandomSource random(20261222);
+    const std::optional<std::vector<StepRecord>> drawn =
+        MakeSteps(static_cast<std::int32_t>(steps), random);
+    return drawn && WriteStepRecords(path, *drawn);
+}
+
+QString ProblemPath(const std::string& folder, long steps) {
+    return QString::fromLocal8Bit(folder + "/morva-bench-open-" + std::to_string(steps) + ".csv");
+}
+
+// ---- The first open of a process ----
+
+// A person takes longer than this to pick Edit and a file.
+constexpr int kPauseMs = 300;
+
+// One fresh process: the editor made and started as its program does, the title window
+// painted, the pause in the event loop, then the open until the main window's shape has
+// painted, or the read alone. Prints the milliseconds and the page faults of that part.
+int FirstChild(int argc, char* argv[], bool open, const QString& path, long steps) {
+    FontStart fonts;
+    QApplication app(argc, argv);
+    EditorSession editor(app, fonts);
+    auto* shape = editor.windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
+    if (shape == nullptr) {
+        return 1;
+    }
+    const PaintCounter shapePaints(shape);
+    const PaintCounter titlePaints(&editor.windows.frmTitle);
+    editor.windows.Start();
+    if (!WaitForPaint(titlePaints, 0)) {
+        return 1;
+    }
+    QEventLoop pause;
+    QTimer::singleShot(kPauseMs, &pause, &QEventLoop::quit);
+    pause.exec();
+
+    const long faultsBefore = PageFaults();
+    const Clock::time_point t = Clock::now();
+    bool good = false;
+    if (open) {
+        good = editor.module.OpenFile(path) && WaitForPaint(shapePaints, 0) &&
+               editor.module.Store().StepCount() == steps;
+    } else {
+        const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
+        good = records && static_cast<long>(records->size()) == steps;
+    }
+    const double ms = MsSince(t);
+    const long faults = PageFaults() - faultsBefore;
+    if (!good) {
+        return 1;
+    }
+    std::printf("%.4f %ld\n", ms, faults);
+    return 0;
+}
+
+struct ChildFigures {
+    double ms = 0;
+    double faults = 0;
+};
+
+// Runs this program again as one first-open child and reads its figures.
+std::optional<ChildFigures> RunFirstChild(const std::string& self, bool open,
+                                          const std::string& path, long steps) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string stepsText = std::to_string(steps);
+    std::vector<std::string> args = {self, "--first-child", open ? "open" : "read", path,
+                                     stepsText};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildFigures figures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf", &figures.ms, &figures.faults) != 2) {
+        return std::nullopt;
+    }
+    return figures;
+}
+
+int FirstOpens(long steps, int runs, const std::string& folder) {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "cannot find this program\n");
+        return 1;
+    }
+    self[length] = '\0';
+    const QString path = ProblemPath(folder, steps);
+    if (!WriteDrawnProblem(path, steps)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const std::string pathText = path.toStdString();
+    std::vector<double> openMs, readMs, ratio, beyond, openFaults, readFaults;
+    for (int i = 0; i < runs; ++i) {
+        std::optional<ChildFigures> open, read;
+        if (i % 2 == 0) {
+            open = RunFirstChild(self, true, pathText, steps);
+            read = RunFirstChild(self, false, pathText, steps);
+        } else {
+            read = RunFirstChild(self, false, pathText, steps);
+            open = RunFirstChild(self, true, pathText, steps);
+        }
+        if (!open || !read) {
+            std::fprintf(stderr, "a first open failed\n");
+            QFile::remove(path);
+            return 1;
+        }
+        openMs.push_back(open->ms);
+        readMs.push_back(read->ms);
+        ratio.push_back(open->ms / read->ms);
+        beyond.push_back(open->ms - read->ms);
+        openFaults.push_back(open->faults);
+        readFaults.push_back(read->faults);
+    }
+    QFile::remove(path);
+    const Summary o = Summarise(openMs);
+    const Summary r = Summarise(readMs);
+    const Summary pr = Summarise(ratio);
+    std::printf("editor first open: %ld steps, platform %s, %d fresh processes of each, in turn, "
+                "each after a pause of %d ms at the title window\n",
+                steps, qgetenv("QT_QPA_PLATFORM").constData(), runs, kPauseMs);
+    PrintCores();
+    PrintRow("editor: OpenFile to the shape shown", o, "ms");
+    PrintRow("ReadStepRecords alone (baseline)", r, "ms");
+    std::printf("  ratio of medians %.3fx; pair by pair median %.3f, min-max %.3f - %.3f\n",
+                o.median / r.median, pr.median, pr.min, pr.max);
+    PrintRow("  beyond the read, pair by pair", Summarise(beyond), "ms");
+    std::printf("  page faults, median: editor %.0f, reader alone %.0f\n",
+                Summarise(openFaults).median, Summarise(readFaults).median);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--first-child") == 0) {
+        int qtArgc = 1;
+        return FirstChild(qtArgc, argv, std::strcmp(argv[2], "open") == 0,
+                          QString::fromLocal8Bit(argv[3]), std::atol(argv[4]));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--first") == 0) {
+        const long steps = argc > 2 ? std::atol(argv[2]) : 1'000'000;
+        const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
+        const std::string folder = argc > 4 ? argv[4] : "/tmp";
+        if (steps < 1 || runs < 1) {
+            std::fprintf(stderr, "usage: %s --first [steps] [runs] [folder]\n", argv[0]);
+            return 2;
+        }
+        return FirstOpens(steps, runs, folder);
     }
     const long steps = argc > 1 ? std::atol(argv[1]) : 1'000'000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
@@ -108,13 +309,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const QString path =
-        QString::fromLocal8Bit((folder + "/morva-bench-open-" + std::to_string(steps) + ".csv"));
-    // The maker's own draw, seeded.
-    SeededRandomSource random(20261222);
-    const std::optional<std::vector<StepRecord>> drawn =
-        MakeSteps(static_cast<std::int32_t>(steps), random);
-    if (!drawn || !WriteStepRecords(path, *drawn)) {
+    const QString path = ProblemPath(folder, steps);
+    if (!WriteDrawnProblem(path, steps)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
