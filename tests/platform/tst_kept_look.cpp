@@ -40,6 +40,19 @@ QAbstractButton* SetUp(QAbstractButton* button, bool tool) {
     return button;
 }
 
+QAbstractButton* PlainPush(QWidget* parent) {
+    return SetUp(new QPushButton(parent), false);
+}
+QAbstractButton* KeptPush(QWidget* parent) {
+    return SetUp(new KeptPushButton(QString(), parent), false);
+}
+QAbstractButton* PlainTool(QWidget* parent) {
+    return SetUp(new QToolButton(parent), true);
+}
+QAbstractButton* KeptTool(QWidget* parent) {
+    return SetUp(new KeptToolButton(parent), true);
+}
+
 // A plain button and a kept one side by side in one parent, so that both take the same font
 // and palette.
 struct Pair {
@@ -67,12 +80,6 @@ private slots:
         QTest::addColumn<Make>("makePlain");
         QTest::addColumn<Make>("makeKept");
         QTest::addColumn<Change>("change");
-        const Make plainPush = [](QWidget* p) { return SetUp(new QPushButton(p), false); };
-        const Make keptPush = [](QWidget* p) {
-            return SetUp(new KeptPushButton(QString(), p), false);
-        };
-        const Make plainTool = [](QWidget* p) { return SetUp(new QToolButton(p), true); };
-        const Make keptTool = [](QWidget* p) { return SetUp(new KeptToolButton(p), true); };
         const struct {
             const char* name;
             Change change;
@@ -124,8 +131,10 @@ private slots:
             {"right to left", [](QAbstractButton* b) { b->setLayoutDirection(Qt::RightToLeft); }},
         };
         for (const auto& c : changes) {
-            QTest::addRow("push button, %s", c.name) << plainPush << keptPush << c.change;
-            QTest::addRow("tool button, %s", c.name) << plainTool << keptTool << c.change;
+            QTest::addRow("push button, %s", c.name)
+                << Make(PlainPush) << Make(KeptPush) << c.change;
+            QTest::addRow("tool button, %s", c.name)
+                << Make(PlainTool) << Make(KeptTool) << c.change;
         }
     }
     void looksAsThePlainButton() {
@@ -151,12 +160,6 @@ private slots:
         QTest::addColumn<Make>("makeKept");
         QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("focused");
-        const Make plainPush = [](QWidget* p) { return SetUp(new QPushButton(p), false); };
-        const Make keptPush = [](QWidget* p) {
-            return SetUp(new KeptPushButton(QString(), p), false);
-        };
-        const Make plainTool = [](QWidget* p) { return SetUp(new QToolButton(p), true); };
-        const Make keptTool = [](QWidget* p) { return SetUp(new KeptToolButton(p), true); };
         const struct {
             const char* name;
             Change change;
@@ -174,9 +177,9 @@ private slots:
         };
         for (const auto& c : states) {
             QTest::addRow("push button, %s", c.name)
-                << plainPush << keptPush << c.change << c.focused;
+                << Make(PlainPush) << Make(KeptPush) << c.change << c.focused;
             QTest::addRow("tool button, %s", c.name)
-                << plainTool << keptTool << c.change << c.focused;
+                << Make(PlainTool) << Make(KeptTool) << c.change << c.focused;
         }
     }
     void looksKeptAheadServeTheFirstPaintings() {
