@@ -385,10 +385,10 @@ void FrmMain::KeepStatusSize() {
 }
 
 void FrmMain::PrepareFirstShowing() {
-    if (shownOrPrepared_) {
+    // Placed at the first showing or here: either way, what follows is done.
+    if (placed_) {
         return;
     }
-    shownOrPrepared_ = true;
     Place();
     ensurePolished();
     KeepStatusSize();
@@ -424,7 +424,6 @@ void FrmMain::PrepareFirstShowing() {
 
 void FrmMain::setVisible(bool visible) {
     if (visible) {
-        shownOrPrepared_ = true;
         Place();
     }
     QMainWindow::setVisible(visible);

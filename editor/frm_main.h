@@ -90,7 +90,6 @@ private:
     int cursorTool_ = -1;
     qreal cursorRatio_ = 0;
     bool placed_ = false;
-    bool shownOrPrepared_ = false;
     bool statusSizeKept_ = false;
     CommandGate gate_;
 };

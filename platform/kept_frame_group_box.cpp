@@ -126,14 +126,11 @@ void KeptFrameGroupBox::paintEvent(QPaintEvent* event) {
 
 void KeptFrameGroupBox::KeepLooksAhead() {
     const std::optional<QColor> backdrop = PlainBackdrop();
-    for (const bool active : {false, true}) {
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        SetWindowActive(*this, option, active);
-        looks_.KeepAhead(
-            *this, KeyOf(option, backdrop),
-            [&option](QStylePainter& onLook) { Draw(onLook, option); }, backdrop);
-    }
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    looks_.KeepShownLooksAhead(
+        *this, option, false, [&] { return KeyOf(option, backdrop); },
+        [&option](QStylePainter& onLook) { Draw(onLook, option); }, backdrop);
 }
 
 LookKey KeptFrameGroupBox::KeyOf(const QStyleOptionGroupBox& option,

@@ -118,10 +118,19 @@ void KeptLooks::Paint(QWidget& widget, const LookKey& key,
     look.Draw(painter);
 }
 
-void KeptLooks::KeepAhead(QWidget& widget, const LookKey& key,
-                          const std::function<void(QStylePainter&)>& draw,
-                          const std::optional<QColor>& backdrop) {
-    Kept(widget, key, draw, backdrop);
+void KeptLooks::KeepShownLooksAhead(QWidget& widget, QStyleOption& option, bool focused,
+                                    const std::function<LookKey()>& key,
+                                    const std::function<void(QStylePainter&)>& draw,
+                                    const std::optional<QColor>& backdrop) {
+    for (const bool active : {false, true}) {
+        option.state.setFlag(QStyle::State_Active, active);
+        option.state.setFlag(QStyle::State_HasFocus, active && focused);
+        // The colour group QWidget::palette() gives a shown widget.
+        option.palette.setCurrentColorGroup(!widget.isEnabled() ? QPalette::Disabled
+                                            : active            ? QPalette::Active
+                                                                : QPalette::Inactive);
+        Kept(widget, key(), draw, backdrop);
+    }
     paintedOnce_ = true;
 }
 
@@ -158,14 +167,6 @@ LookKey KeyOf(const QWidget& button, const QStyleOptionToolButton& option) {
 
 } // namespace
 
-void SetWindowActive(const QWidget& widget, QStyleOption& option, bool active) {
-    option.state.setFlag(QStyle::State_Active, active);
-    // The colour group QWidget::palette() gives a shown widget.
-    option.palette.setCurrentColorGroup(!widget.isEnabled() ? QPalette::Disabled
-                                        : active            ? QPalette::Active
-                                                            : QPalette::Inactive);
-}
-
 void KeptPushButton::paintEvent(QPaintEvent* event) {
     if (looks_.FirstPainting()) {
         QPushButton::paintEvent(event);
@@ -179,15 +180,11 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
 }
 
 void KeptPushButton::KeepLooksAhead(bool focused) {
-    for (const bool active : {false, true}) {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        SetWindowActive(*this, option, active);
-        option.state.setFlag(QStyle::State_HasFocus, active && focused);
-        looks_.KeepAhead(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
-            onLook.drawControl(QStyle::CE_PushButton, option);
-        });
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    looks_.KeepShownLooksAhead(
+        *this, option, focused, [&] { return KeyOf(*this, option); },
+        [&option](QStylePainter& onLook) { onLook.drawControl(QStyle::CE_PushButton, option); });
 }
 
 KeptToolButton::KeptToolButton(QWidget* parent) : QToolButton(parent) {}
@@ -205,15 +202,13 @@ void KeptToolButton::paintEvent(QPaintEvent* event) {
 }
 
 void KeptToolButton::KeepLooksAhead(bool focused) {
-    for (const bool active : {false, true}) {
-        QStyleOptionToolButton option;
-        initStyleOption(&option);
-        SetWindowActive(*this, option, active);
-        option.state.setFlag(QStyle::State_HasFocus, active && focused);
-        looks_.KeepAhead(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    looks_.KeepShownLooksAhead(
+        *this, option, focused, [&] { return KeyOf(*this, option); },
+        [&option](QStylePainter& onLook) {
             onLook.drawComplexControl(QStyle::CC_ToolButton, option);
         });
-    }
 }
 
 } // namespace morva

@@ -91,10 +91,6 @@ private:
 // backdrop, an opaque one filled with it.
 QImage ClearPicture(const QWidget& widget, const std::optional<QColor>& backdrop = std::nullopt);
 
-// The option's state and colour group as a painting sets them up while the widget's window is
-// shown, active or not; the rest stays as the widget gave it.
-void SetWindowActive(const QWidget& widget, QStyleOption& option, bool active);
-
 // The last two looks a widget drew of itself, each under a key that names everything the look
 // shows. Windows here are hidden and shown again rather than made anew, and each showing
 // repaints every widget: a kept look is one blit where the style would lay out and shape its
@@ -113,11 +109,15 @@ public:
     void Paint(QWidget& widget, const LookKey& key, const std::function<void(QStylePainter&)>& draw,
                const std::optional<QColor>& backdrop = std::nullopt);
 
-    // Draws and keeps, outside any painting, the look a painting to come will ask for under
-    // key; from then on the first painting too looks for a kept look first.
-    void KeepAhead(QWidget& widget, const LookKey& key,
-                   const std::function<void(QStylePainter&)>& draw,
-                   const std::optional<QColor>& backdrop = std::nullopt);
+    // Draws and keeps, outside any painting, the two looks the paintings to come will ask for
+    // once the widget's window is shown: inactive, then active (with the focus when focused).
+    // option is as the widget sets it up now; for each look its state and colour group are set
+    // as a painting in such a window sets them, and key and draw then read it. From then on
+    // the first painting too looks for a kept look first.
+    void KeepShownLooksAhead(QWidget& widget, QStyleOption& option, bool focused,
+                             const std::function<LookKey()>& key,
+                             const std::function<void(QStylePainter&)>& draw,
+                             const std::optional<QColor>& backdrop = std::nullopt);
 
 private:
     const KeptPicture& Kept(QWidget& widget, const LookKey& key,
