@@ -46,9 +46,12 @@ void KeptMenuBar::changeEvent(QEvent* event) {
     QMenuBar::changeEvent(event);
 }
 
-KeptMenuBar::Key KeptMenuBar::MakeKey() const {
+KeptMenuBar::Key KeptMenuBar::MakeKey(std::optional<bool> windowActive) const {
     QStyleOption bar;
     bar.initFrom(this);
+    if (windowActive) {
+        bar.state.setFlag(QStyle::State_Active, *windowActive);
+    }
     Key key{LookKey(*this, bar, {style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this)},
                     QString()),
             {}};
@@ -88,6 +91,27 @@ void KeptMenuBar::paintEvent(QPaintEvent* event) {
             },
             Qt::QueuedConnection);
     }
+}
+
+void KeptMenuBar::KeepLooksAhead() {
+    if (isVisible()) {
+        return;
+    }
+    // Nothing else in the bar's drawing follows the window's activity.
+    Key active = MakeKey(true);
+    QImage look = ClearPicture(*this);
+    keeping_ = true;
+    render(&look, QPoint(), QRegion(), RenderFlags());
+    keeping_ = false;
+    // A hidden bar may be laid out by its first drawing: what was drawn is then not the look
+    // the key names.
+    if (!(MakeKey(true) == active)) {
+        return;
+    }
+    if (palette().isEqual(QPalette::Active, QPalette::Inactive)) {
+        kept_.Keep(MakeKey(false), look);
+    }
+    kept_.Keep(std::move(active), std::move(look));
 }
 
 void KeptMenuBar::Keep() {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QActionEvent;
@@ -25,6 +26,11 @@ class KeptMenuBar final : public QMenuBar {
 
 public:
     explicit KeptMenuBar(QWidget* parent);
+
+    // Keeps now, while its window is hidden, the look the bar will paint once the window is
+    // shown active, and the inactive one too where the palette's inactive colours are the
+    // active ones: a hidden bar draws with its active colours.
+    void KeepLooksAhead();
 
 protected:
     bool event(QEvent* event) override;
@@ -56,7 +62,8 @@ private:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    Key MakeKey() const;
+    // As the bar stands now, or as it will in a window shown active or inactive.
+    Key MakeKey(std::optional<bool> windowActive = std::nullopt) const;
     // Draws Qt's own look of the bar into a picture, outside any paint event, and keeps it.
     void Keep();
 

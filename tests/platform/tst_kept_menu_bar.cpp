@@ -1,7 +1,9 @@
 #include "platform/kept_menu_bar.h"
+#include "tests/platform/counting_style.h"
 #include "tests/platform/same_look.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -9,6 +11,7 @@
 #include <memory>
 
 using namespace morva;
+using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
 
@@ -160,6 +163,86 @@ private slots:
         }
         pair.Show();
         QVERIFY(pair.Alike());
+    }
+
+    // The looks kept while the window is still hidden are what its first paintings show,
+    // inactive and then active: each looks as the plain bar does, and the style draws
+    // nothing for it, but where the inactive colours are others: the inactive look is then
+    // drawn, and the active one still kept ahead.
+    void looksKeptAheadServeTheFirstPaintings_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("inactiveKept");
+        QTest::newRow("as made") << Change([](QMenuBar*) {}) << true;
+        QTest::newRow("an item disabled")
+            << Change([](QMenuBar* b) { b->actions().at(1)->setEnabled(false); }) << true;
+        QTest::newRow("disabled bar") << Change([](QMenuBar* b) { b->setEnabled(false); }) << true;
+        QTest::newRow("right to left")
+            << Change([](QMenuBar* b) { b->setLayoutDirection(Qt::RightToLeft); }) << true;
+        QTest::newRow("other inactive colours") << Change([](QMenuBar* b) {
+            QPalette palette = b->palette();
+            for (const QPalette::ColorRole role :
+                 {QPalette::Window, QPalette::Button, QPalette::Base}) {
+                palette.setColor(QPalette::Inactive, role, QColor(0xf0, 0xe0, 0x90));
+            }
+            for (const QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                palette.setColor(QPalette::Inactive, role, QColor(0x90, 0x10, 0x10));
+            }
+            b->setPalette(palette);
+        }) << false;
+    }
+    void looksKeptAheadServeTheFirstPaintings() {
+        QFETCH(Change, change);
+        QFETCH(bool, inactiveKept);
+        QWidget elsewhere;
+        elsewhere.resize(60, 60);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        Pair pair;
+        // Away from the pointer: neither bar is under it.
+        pair.plainWindow.move(QCursor::pos() + QPoint(100, 100));
+        pair.keptWindow.move(QCursor::pos() + QPoint(100, 300));
+        CountingStyle style;
+        pair.kept->setStyle(&style);
+        pair.Both(change);
+        static_cast<KeptMenuBar*>(pair.kept)->KeepLooksAhead();
+        QVERIFY(style.draws > 0);
+        style.draws = 0;
+        pair.Show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(SameLook(Look(pair.kept), Look(pair.plain)));
+        QCOMPARE(style.draws == 0, inactiveKept);
+        // An inactive look drawn is kept once its painting is over.
+        QCoreApplication::processEvents();
+        style.draws = 0;
+        pair.keptWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pair.keptWindow));
+        const QImage kept = Look(pair.kept);
+        QCOMPARE(style.draws, 0);
+        pair.plainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pair.plainWindow));
+        QVERIFY(SameLook(kept, Look(pair.plain)));
+    }
+
+    // Kept ahead while its window was laid out still: the bar then stands at another size
+    // and keeps nothing that its paintings could take for their look.
+    void nothingKeptAheadBeforeItsWindowLaysItOut() {
+        QMainWindow plainWindow;
+        QMainWindow keptWindow;
+        plainWindow.setGeometry(QRect(QCursor::pos() + QPoint(100, 100), QSize(452, 120)));
+        keptWindow.setGeometry(QRect(QCursor::pos() + QPoint(100, 300), QSize(452, 120)));
+        plainWindow.setMenuBar(new QMenuBar(&plainWindow));
+        keptWindow.setMenuBar(new KeptMenuBar(&keptWindow));
+        AddMenus(plainWindow.menuBar());
+        AddMenus(keptWindow.menuBar());
+        static_cast<KeptMenuBar*>(keptWindow.menuBar())->KeepLooksAhead();
+        for (QMainWindow* w : {&plainWindow, &keptWindow}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        QCOMPARE(keptWindow.menuBar()->size(), plainWindow.menuBar()->size());
+        QVERIFY(SameLook(Look(keptWindow.menuBar()), Look(plainWindow.menuBar())));
     }
 };
 
