@@ -15,6 +15,7 @@
 #include "platform/typed_number.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
@@ -391,6 +392,8 @@ void FrmMain::PrepareFirstShowing() {
     }
     Place();
     ensurePolished();
+    // The menu bar and the client area take the places the first showing gives them.
+    layout()->activate();
     KeepStatusSize();
     UpdatePlayAreaCursor(optControl->checkedId());
     // Activated with no focus widget of its own, the window gives the focus to the first
@@ -411,15 +414,31 @@ void FrmMain::PrepareFirstShowing() {
     for (auto* button : findChildren<KeptToolButton*>()) {
         button->KeepLooksAhead(button == focused);
     }
-    // The status text is drawn anew at every showing: its glyphs, and the digits of any step
-    // count, are drawn once here so that the first showing finds them made.
+    static_cast<KeptMenuBar*>(menuBar())->KeepLooksAhead();
+    // The status text is drawn anew at every showing, and it is still empty here: the glyphs
+    // of its words and of every digit are drawn once, so that the first showing finds them
+    // made.
     QImage scratch(statusText_->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(devicePixelRatioF());
     scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    painter.setFont(QFont(statusText_->font(), statusText_));
-    painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     statusText_->text() + QStringLiteral("0123456789"));
+    {
+        QPainter painter(&scratch);
+        painter.setFont(QFont(statusText_->font(), statusText_));
+        painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         Module1::StepStatusText(123456789, 0));
+    }
+    // The window's picture in memory is made, and each of its pages written once, now: the
+    // first showing would otherwise take a fault for every page as it paints.
+    winId();
+    if (QBackingStore* store = backingStore()) {
+        const QRect all = rect();
+        store->resize(all.size());
+        store->beginPaint(all);
+        if (QPaintDevice* device = store->paintDevice()) {
+            QPainter(device).fillRect(all, palette().brush(backgroundRole()));
+        }
+        store->endPaint();
+    }
 }
 
 void FrmMain::setVisible(bool visible) {

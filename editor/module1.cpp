@@ -159,11 +159,14 @@ void Module1::NewProblem() {
 }
 
 void Module1::ShowStepStatus() {
-    // QString::number writes plain digits whatever the locale.
-    status_ = QStringLiteral("現在のステップ：") + QString::number(store_.CurrentStep()) +
-              QStringLiteral(" / ") + QStringLiteral("最大ステップ：") +
-              QString::number(store_.StepCount());
+    status_ = StepStatusText(store_.CurrentStep(), store_.StepCount());
     emit StatusChanged(status_);
+}
+
+QString Module1::StepStatusText(std::int32_t current, std::int32_t count) {
+    // QString::number writes plain digits whatever the locale.
+    return QStringLiteral("現在のステップ：") + QString::number(current) + QStringLiteral(" / ") +
+           QStringLiteral("最大ステップ：") + QString::number(count);
 }
 
 bool Module1::IsUnloaded(const QWidget* window) const {

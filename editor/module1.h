@@ -57,6 +57,7 @@ public:
     void NewProblem();
     // "現在のステップ：n / 最大ステップ：m".
     void ShowStepStatus();
+    static QString StepStatusText(std::int32_t current, std::int32_t count);
     // Closes every window in order, each once; the process ends after the outermost call.
     void UnloadAllForms();
     bool IsUnloaded(const QWidget* window) const;

@@ -2,6 +2,7 @@
 // back to it from the main window.
 #include "platform/kept_frame_group_box.h"
 #include "platform/kept_look.h"
+#include "platform/kept_menu_bar.h"
 #include "problem/problem_file.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/platform/counting_style.h"
@@ -135,7 +136,7 @@ private slots:
 
     // While the title window waits for a choice, and only once its first frame is painted,
     // the main window does ahead what its first showing would: New then shows it with every
-    // frame and button put back from looks kept ahead, inactive and active, none drawn again.
+    // frame, button and the menu bar put back from looks kept ahead, none drawn again.
     void theMainWindowIsMadeReadyAfterTheTitlesFirstFrame() {
         e.reset();
         const QString styleName = QApplication::style()->name();
@@ -148,12 +149,13 @@ private slots:
             FakeHive hive;
             RecordingLauncher launcher;
             EditorWindows windows{module, hive, launcher};
-            // The main window's frames and buttons.
+            // The main window's frames, buttons and menu bar.
             style->counted = [&windows](const QWidget* w) {
                 return windows.frmMain.isAncestorOf(w) &&
                        (qobject_cast<const KeptFrameGroupBox*>(w) != nullptr ||
                         qobject_cast<const KeptPushButton*>(w) != nullptr ||
-                        qobject_cast<const KeptToolButton*>(w) != nullptr);
+                        qobject_cast<const KeptToolButton*>(w) != nullptr ||
+                        qobject_cast<const KeptMenuBar*>(w) != nullptr);
             };
             int drawsAtTheTitlesFrame = -1;
             struct FirstPaint final : QObject {
