@@ -112,6 +112,10 @@ void KeptMenuBar::KeepLooksAhead() {
         kept_.Keep(MakeKey(false), look);
     }
     kept_.Keep(std::move(active), std::move(look));
+    // The drawing laid the items out for this size: the first showing need not again.
+    laidOut_ = true;
+    laidOutSize_ = size();
+    laidOutRatio_ = devicePixelRatioF();
 }
 
 void KeptMenuBar::Keep() {

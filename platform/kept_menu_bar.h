@@ -29,7 +29,8 @@ public:
 
     // Keeps now, while its window is hidden, the look the bar will paint once the window is
     // shown active, and the inactive one too where the palette's inactive colours are the
-    // active ones: a hidden bar draws with its active colours.
+    // active ones: a hidden bar draws with its active colours. The items stay laid out as
+    // drawn, for the first showing too.
     void KeepLooksAhead();
 
 protected:

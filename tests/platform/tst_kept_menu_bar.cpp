@@ -225,6 +225,21 @@ private slots:
         QVERIFY(SameLook(kept, Look(pair.plain)));
     }
 
+    // Changed after its looks were kept ahead: shown, the bar lays out and looks as the
+    // plain one, now and at later showings.
+    void laysOutWhatChangedAfterKeepingAhead_data() { laysOutWhatChangedWhileHidden_data(); }
+    void laysOutWhatChangedAfterKeepingAhead() {
+        QFETCH(Change, change);
+        Pair pair;
+        static_cast<KeptMenuBar*>(pair.kept)->KeepLooksAhead();
+        pair.Both(change);
+        for (int showing = 0; showing < 2; ++showing) {
+            pair.Show();
+            QVERIFY(pair.Alike());
+            pair.Hide();
+        }
+    }
+
     // Kept ahead while its window was laid out still: the bar then stands at another size
     // and keeps nothing that its paintings could take for their look.
     void nothingKeptAheadBeforeItsWindowLaysItOut() {
