@@ -415,6 +415,9 @@ void FrmMain::PrepareFirstShowing() {
         button->KeepLooksAhead(button == focused);
     }
     static_cast<KeptMenuBar*>(menuBar())->KeepLooksAhead();
+    // Its items laid out, the menu bar asks the window to lay out again: done here, to the
+    // same places, and not at the showing.
+    layout()->activate();
     // The status text is drawn anew at every showing, and it is still empty here: the glyphs
     // of its words and of every digit are drawn once, so that the first showing finds them
     // made.

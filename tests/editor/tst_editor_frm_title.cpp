@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -173,6 +174,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&windows.frmTitle));
             QTRY_VERIFY(style->draws > 0);
             QCOMPARE(drawsAtTheTitlesFrame, 0);
+            // Laid out ahead too: the showing finds nothing left to lay out.
+            QVERIFY(!windows.frmMain.layout()->activate());
             style->draws = 0;
             module.NewFromTitle();
             QVERIFY(QTest::qWaitForWindowExposed(&windows.frmMain));
