@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 
@@ -28,6 +29,17 @@ inline bool SameLook(const QImage& a, const QImage& b) {
 // The widget as it paints itself now, over its window's background.
 inline QImage Look(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Makes a small window of its own the active one, showing it first, so that the windows
+// under test stand inactive; true once it is active.
+inline bool ActivateElsewhere(QWidget& elsewhere) {
+    if (!elsewhere.isVisible()) {
+        elsewhere.resize(60, 60);
+        elsewhere.show();
+    }
+    elsewhere.activateWindow();
+    return QTest::qWaitForWindowActive(&elsewhere);
 }
 
 } // namespace morva::test

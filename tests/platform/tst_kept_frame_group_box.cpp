@@ -12,6 +12,7 @@
 #include <functional>
 
 using namespace morva;
+using morva::test::ActivateElsewhere;
 using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
@@ -143,9 +144,7 @@ private slots:
         QFETCH(QBrush, window);
         QFETCH(bool, enabled);
         QWidget elsewhere;
-        elsewhere.resize(60, 60);
-        elsewhere.show();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         Pair boxes;
         QPalette palette = boxes.parent.palette();
         palette.setBrush(QPalette::Window, window);
@@ -162,8 +161,7 @@ private slots:
         keptStyle.draws = 0;
         boxes.parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&boxes.parent));
-        elsewhere.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         QVERIFY(SameLook(OnScreen(boxes.kept), OnScreen(boxes.plain)));
         boxes.parent.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&boxes.parent));

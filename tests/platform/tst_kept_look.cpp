@@ -12,6 +12,7 @@
 #include <functional>
 
 using namespace morva;
+using morva::test::ActivateElsewhere;
 using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
@@ -188,9 +189,7 @@ private slots:
         QFETCH(Change, change);
         QFETCH(bool, focused);
         QWidget elsewhere;
-        elsewhere.resize(60, 60);
-        elsewhere.show();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         Pair buttons(makePlain, makeKept);
         // Side by side, and away from the pointer: neither is under it.
         buttons.kept->move(0, 80);
@@ -216,8 +215,7 @@ private slots:
         (focused ? buttons.kept : buttons.plain)->setFocus();
         buttons.parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&buttons.parent));
-        elsewhere.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         QVERIFY(SameLook(Look(buttons.kept), Look(buttons.plain)));
         buttons.parent.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&buttons.parent));

@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace morva;
+using morva::test::ActivateElsewhere;
 using morva::test::CountingStyle;
 using morva::test::Look;
 using morva::test::SameLook;
@@ -195,9 +196,7 @@ private slots:
         QFETCH(Change, change);
         QFETCH(bool, inactiveKept);
         QWidget elsewhere;
-        elsewhere.resize(60, 60);
-        elsewhere.show();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         Pair pair;
         // Away from the pointer: neither bar is under it.
         pair.plainWindow.move(QCursor::pos() + QPoint(100, 100));
@@ -209,8 +208,7 @@ private slots:
         QVERIFY(style.draws > 0);
         style.draws = 0;
         pair.Show();
-        elsewhere.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(ActivateElsewhere(elsewhere));
         QVERIFY(SameLook(Look(pair.kept), Look(pair.plain)));
         QCOMPARE(style.draws == 0, inactiveKept);
         // An inactive look drawn is kept once its painting is over.
