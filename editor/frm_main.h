@@ -51,9 +51,10 @@ public:
     void Frame1_MouseMove(float x, float y);
     void optControl_Click(int index);
 
-    // Does ahead, while the window is hidden, what its first showing would do: places it,
-    // polishes it, makes the play area's cursor and keeps the looks its frames and buttons
-    // will paint once it is active. Its first frame is then mostly blits of kept looks.
+    // Does ahead, while the window is hidden, what its first showing would do: places and lays
+    // it out, polishes it, makes the play area's cursor, keeps the looks its frames, buttons
+    // and menu bar will paint once it is shown, draws the status text's glyphs, and makes and
+    // writes its picture in memory. Its first frame is then mostly blits of kept looks.
     void PrepareFirstShowing();
 
     void setVisible(bool visible) override;

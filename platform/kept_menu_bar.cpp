@@ -20,9 +20,7 @@ bool KeptMenuBar::event(QEvent* event) {
         return QWidget::event(event);
     }
     const bool handled = QMenuBar::event(event);
-    laidOut_ = true;
-    laidOutSize_ = size();
-    laidOutRatio_ = devicePixelRatioF();
+    MarkLaidOut();
     return handled;
 }
 
@@ -99,10 +97,7 @@ void KeptMenuBar::KeepLooksAhead() {
     }
     // Nothing else in the bar's drawing follows the window's activity.
     Key active = MakeKey(true);
-    QImage look = ClearPicture(*this);
-    keeping_ = true;
-    render(&look, QPoint(), QRegion(), RenderFlags());
-    keeping_ = false;
+    QImage look = DrawLook();
     // A hidden bar may be laid out by its first drawing: what was drawn is then not the look
     // the key names.
     if (!(MakeKey(true) == active)) {
@@ -113,9 +108,7 @@ void KeptMenuBar::KeepLooksAhead() {
     }
     kept_.Keep(std::move(active), std::move(look));
     // The drawing laid the items out for this size: the first showing need not again.
-    laidOut_ = true;
-    laidOutSize_ = size();
-    laidOutRatio_ = devicePixelRatioF();
+    MarkLaidOut();
 }
 
 void KeptMenuBar::Keep() {
@@ -123,11 +116,21 @@ void KeptMenuBar::Keep() {
     if (kept_.Find(key) != nullptr) {
         return;
     }
+    kept_.Keep(std::move(key), DrawLook());
+}
+
+QImage KeptMenuBar::DrawLook() {
     QImage look = ClearPicture(*this);
     keeping_ = true;
     render(&look, QPoint(), QRegion(), RenderFlags());
     keeping_ = false;
-    kept_.Keep(std::move(key), std::move(look));
+    return look;
+}
+
+void KeptMenuBar::MarkLaidOut() {
+    laidOut_ = true;
+    laidOutSize_ = size();
+    laidOutRatio_ = devicePixelRatioF();
 }
 
 } // namespace morva

@@ -67,6 +67,10 @@ private:
     Key MakeKey(std::optional<bool> windowActive = std::nullopt) const;
     // Draws Qt's own look of the bar into a picture, outside any paint event, and keeps it.
     void Keep();
+    // Qt's own look of the bar as it stands, drawn into a picture.
+    QImage DrawLook();
+    // The items stand as laid out for this size and ratio.
+    void MarkLaidOut();
 
     KeptPictures<Key> kept_;
     bool keeping_ = false;
