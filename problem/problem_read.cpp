@@ -2,6 +2,7 @@
 // file, the file cut at line ends into a few parts a thread, each part's lines counted and then
 // parsed straight into its place in the result.
 #include "problem/file_internal.h"
+#include "problem/fresh_pages.h"
 #include "problem/part_pool.h"
 #include "problem/problem_file.h"
 
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -33,9 +33,11 @@ namespace morva {
 
 namespace {
 
+using file_internal::AdviseHugePages;
 using file_internal::Fd;
 using file_internal::IsDrawable;
 using file_internal::RunParts;
+using file_internal::TouchFreshPages;
 
 #ifdef MORVA_READ_CHUNK_BYTES
 // A small build-time chunk puts the seams between reads and between threads' parts where a
@@ -111,23 +113,6 @@ bool ForEachPiece(int fd, std::uint64_t from, std::uint64_t to, const PageBuffer
         from += static_cast<std::uint64_t>(n);
     }
     return true;
-}
-
-// Memory that the result fills page after page is worth backing with huge pages: far fewer
-// faults, and the kernel zeroes it faster. Only a hint.
-void AdviseHugePages(const void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHuge - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 // The leading digits of the eight bytes at p: how many (0 to 8) and, when fewer than eight,
@@ -711,13 +696,7 @@ std::optional<std::vector<StepRecord>> ReadOnThreads(int fd, std::uint64_t size,
     // Never reallocated from here on: the parts are written through this.
     StepRecord* const base = out.data();
     AdviseHugePages(base, static_cast<std::size_t>(total) * sizeof(StepRecord));
-    // The first touch of fresh memory (a fault, the kernel zeroing the page) costs more than
-    // the parse; the threads take it for their own parts at once, and the vector's own
-    // zeroing then runs over memory already there.
-    RunParts(threads, partCount, [&](unsigned k) {
-        std::memset(static_cast<void*>(base + first[k]), 0,
-                    static_cast<std::size_t>(parts[k].lines) * sizeof(StepRecord));
-    });
+    TouchFreshPages(threads, base, static_cast<std::size_t>(total) * sizeof(StepRecord));
     // The vector zeroes its elements on one thread, about a quarter of a large read: the
     // calling thread grows it part by part while the helpers parse the parts already inside.
     // A resize within the reserved capacity neither allocates nor throws.
