@@ -3,7 +3,8 @@
 // shape, status line, caption, the main window shown) until the main window's shape has
 // painted once, against ReadStepRecords alone on the same file; and the same open from the
 // main window, as File > Open does, where no window changes. All run in turn in this one
-// process, title open, reader, main-window open, reader, ..., on a file in the page cache.
+// process, title open, reader, main-window open, reader, ..., on a file in the page cache,
+// each read made with the editor holding a fresh problem, the last large one just freed.
 // The editor is made as its program makes it, through EditorSession; before each open from
 // the title it goes back to the title window with a fresh problem, as the title menu item
 // leaves it, and before each open from the main window it starts a fresh problem there.
@@ -359,6 +360,14 @@ int main(int argc, char* argv[]) {
         return ms;
     };
     auto readerAlone = [&] {
+        // The read meets the heap as each open does: the editor holding a fresh problem, the
+        // large one before it just freed. Read beside the problem the open left, it would land
+        // elsewhere, in memory fresh or not as the allocator happens to place it, and the two
+        // reads would differ by that alone.
+        module.NewProblem();
+        for (int k = 0; k < 3; ++k) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
         const long faultsBefore = PageFaults();
         const Clock::time_point t = Clock::now();
         const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
