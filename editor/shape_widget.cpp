@@ -65,7 +65,11 @@ void ShapeWidget::SetLeft(float twips) {
 
 void ShapeWidget::Changed() {
     setAccessibleName(DescribeShape(values_));
-    update();
+    // The widget covers the whole play area and is not opaque: a whole update would have the
+    // play area beneath drawn again in full for a figure a fraction of its size.
+    const QRect now = DrawnPixels();
+    update(drawn_ | now);
+    drawn_ = now;
 }
 
 QString ShapeKindName(int kind) {
@@ -98,17 +102,31 @@ QRectF ShapeWidget::FigureRect() const {
     return QRectF(QPointF(x1, y1), QPointF(x2, y2));
 }
 
+QRectF ShapeWidget::DrawnBox() const {
+    const QRectF box = FigureRect();
+    if (box.isEmpty() || !IsSquareKind(values_.Shape())) {
+        return box;
+    }
+    const double side = std::min(box.width(), box.height());
+    const QPointF centre = box.center();
+    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+}
+
+QRect ShapeWidget::DrawnPixels() const {
+    const QRectF box = DrawnBox();
+    if (box.isEmpty()) {
+        return {};
+    }
+    // The outline lies inside the box; a pixel more on each side for the antialiasing.
+    return box.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
+}
+
 void ShapeWidget::paintEvent(QPaintEvent*) {
-    QRectF box = FigureRect();
+    const QRectF box = DrawnBox();
     if (box.isEmpty()) {
         return;
     }
     const auto kind = static_cast<ShapeKind>(values_.Shape());
-    if (IsSquareKind(values_.Shape())) {
-        const double side = std::min(box.width(), box.height());
-        const QPointF centre = box.center();
-        box = QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-    }
     // A one-pixel outline just inside the box, as the figure's own edge.
     const QRectF outline = box.adjusted(0.5, 0.5, -0.5, -0.5);
     if (outline.width() < 0 || outline.height() < 0) {
@@ -135,6 +153,12 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
         painter.drawRect(outline);
         break;
     }
+}
+
+void ShapeWidget::resizeEvent(QResizeEvent* event) {
+    // Drawn again whole at the new size, as at the first showing.
+    drawn_ = DrawnPixels();
+    QWidget::resizeEvent(event);
 }
 
 bool ShapeWidget::eventFilter(QObject* watched, QEvent* event) {

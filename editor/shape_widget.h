@@ -34,13 +34,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Repaints and tells assistive technology what the shape now is.
+    // Repaints what changed and tells assistive technology what the shape now is.
     void Changed();
+    // The box the figure is drawn in: FigureRect, or the square centred in it for a square
+    // kind; empty when nothing is drawn.
+    QRectF DrawnBox() const;
+    // The pixels a painting of the present values can touch, in this widget.
+    QRect DrawnPixels() const;
 
     PlainLiveShape values_;
+    // What the painting asked for last covers: the place to clear at the next change.
+    QRect drawn_;
 };
 
 // "正方形、縦幅500、横幅500、左120、上240": what a screen reader says of the shape.

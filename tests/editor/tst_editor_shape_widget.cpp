@@ -73,6 +73,73 @@ private slots:
         QVERIFY(image.pixelColor(10, 0) != image.pixelColor(10, 50));
         QVERIFY(shape.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
+
+    // A change repaints only where the figure was and where it is now: what the window then
+    // shows must be what a whole repaint shows, with no trace of the figure before.
+    void changesLeaveNoTraceInTheWindow_data() {
+        QTest::addColumn<QList<double>>("from"); // kind, left, top, width, height; none: as made
+        QTest::addColumn<QList<double>>("to");
+        const QList<double> asMade;
+        QTest::newRow("from the values it is made with")
+            << asMade << QList<double>{0, 3000, 3000, 900, 600};
+        QTest::newRow("moved clear")
+            << QList<double>{0, 120, 240, 495, 495} << QList<double>{0, 4000, 3500, 495, 495};
+        QTest::newRow("grown over its place")
+            << QList<double>{0, 1000, 1000, 300, 300} << QList<double>{0, 900, 950, 2000, 1500};
+        QTest::newRow("shrunk inside it")
+            << QList<double>{4, 500, 500, 3000, 2000} << QList<double>{4, 1500, 1200, 300, 200};
+        QTest::newRow("an oval moved by half a pixel") << QList<double>{2, 1000.5, 1000, 1203, 777}
+                                                       << QList<double>{2, 1008, 1007.5, 1203, 777};
+        QTest::newRow("a circle in a wide box, moved")
+            << QList<double>{3, 0, 0, 3000, 1500} << QList<double>{3, 15, 0, 3000, 1500};
+        QTest::newRow("a square to a rectangle in the same box")
+            << QList<double>{1, 300, 300, 3000, 900} << QList<double>{0, 300, 300, 3000, 900};
+        QTest::newRow("to nothing")
+            << QList<double>{5, 2000, 2000, 1500, 1500} << QList<double>{5, 2000, 2000, 0, 1500};
+        QTest::newRow("from nothing")
+            << QList<double>{1, 2000, 2000, 1500, -5} << QList<double>{1, 2000, 2000, 1500, 1500};
+        QTest::newRow("partly outside, then inside")
+            << QList<double>{0, -600, 6000, 1500, 1500} << QList<double>{0, 600, 600, 1500, 1500};
+        QTest::newRow("from a huge box")
+            << QList<double>{0, -1e30, -1e30, 1e30, 1e30} << QList<double>{2, 600, 600, 1500, 1500};
+    }
+    void changesLeaveNoTraceInTheWindow() {
+        QFETCH(QList<double>, from);
+        QFETCH(QList<double>, to);
+        QWidget area;
+        area.resize(433, 433);
+        area.setAutoFillBackground(true);
+        QPalette palette = area.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        area.setPalette(palette);
+        ShapeWidget shape(&area);
+        // The kind last, so that the first call already moves the figure.
+        const auto set = [&shape](const QList<double>& v) {
+            shape.SetLeft(static_cast<float>(v[1]));
+            shape.SetTop(static_cast<float>(v[2]));
+            shape.SetWidth(static_cast<float>(v[3]));
+            shape.SetHeight(static_cast<float>(v[4]));
+            shape.SetShape(static_cast<std::int16_t>(v[0]));
+        };
+        if (!from.isEmpty()) {
+            set(from);
+        }
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        // What the window holds, not a fresh rendering of the widgets.
+        const auto shown = [&area] {
+            QCoreApplication::processEvents();
+            return area.screen()->grabWindow(area.winId()).toImage();
+        };
+        const QImage before = shown();
+        set(to);
+        const QImage changed = shown();
+        area.repaint();
+        const QImage whole = shown();
+        QVERIFY(!whole.isNull());
+        QVERIFY(changed != before || from == to);
+        QCOMPARE(changed, whole);
+    }
 };
 
 QTEST_MAIN(TestShapeWidget)
