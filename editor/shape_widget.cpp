@@ -66,10 +66,11 @@ void ShapeWidget::SetLeft(float twips) {
 void ShapeWidget::Changed() {
     setAccessibleName(DescribeShape(values_));
     // The widget covers the whole play area and is not opaque: a whole update would have the
-    // play area beneath drawn again in full for a figure a fraction of its size.
-    const QRect now = DrawnPixels();
-    update(drawn_ | now);
-    drawn_ = now;
+    // play area beneath drawn again in full for a figure a fraction of its size. One growing
+    // rectangle, not the region of each change: a painting clipped to a region of several
+    // rectangles costs more than the pixels it saves.
+    asked_ |= shown_ | DrawnPixels();
+    update(asked_);
 }
 
 QString ShapeKindName(int kind) {
@@ -122,6 +123,8 @@ QRect ShapeWidget::DrawnPixels() const {
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {
+    shown_ = DrawnPixels();
+    asked_ = QRect();
     const QRectF box = DrawnBox();
     if (box.isEmpty()) {
         return;
@@ -153,12 +156,6 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
         painter.drawRect(outline);
         break;
     }
-}
-
-void ShapeWidget::resizeEvent(QResizeEvent* event) {
-    // Drawn again whole at the new size, as at the first showing.
-    drawn_ = DrawnPixels();
-    QWidget::resizeEvent(event);
 }
 
 bool ShapeWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -34,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -47,8 +46,9 @@ private:
     QRect DrawnPixels() const;
 
     PlainLiveShape values_;
-    // What the painting asked for last covers: the place to clear at the next change.
-    QRect drawn_;
+    // The figure's pixels at the last painting, and what has been asked to paint since.
+    QRect shown_;
+    QRect asked_;
 };
 
 // "正方形、縦幅500、横幅500、左120、上240": what a screen reader says of the shape.
