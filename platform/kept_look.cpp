@@ -165,6 +165,15 @@ LookKey KeyOf(const QWidget& button, const QStyleOptionToolButton& option) {
                    option.text);
 }
 
+// What a look is drawn from, kept ahead or at a painting alike.
+void Draw(QStylePainter& onLook, const QStyleOptionButton& option) {
+    onLook.drawControl(QStyle::CE_PushButton, option);
+}
+
+void Draw(QStylePainter& onLook, const QStyleOptionToolButton& option) {
+    onLook.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
 } // namespace
 
 void KeptPushButton::paintEvent(QPaintEvent* event) {
@@ -174,9 +183,8 @@ void KeptPushButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    looks_.Paint(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
-        onLook.drawControl(QStyle::CE_PushButton, option);
-    });
+    looks_.Paint(*this, KeyOf(*this, option),
+                 [&option](QStylePainter& onLook) { Draw(onLook, option); });
 }
 
 void KeptPushButton::KeepLooksAhead(bool focused) {
@@ -184,7 +192,7 @@ void KeptPushButton::KeepLooksAhead(bool focused) {
     initStyleOption(&option);
     looks_.KeepShownLooksAhead(
         *this, option, focused, [&] { return KeyOf(*this, option); },
-        [&option](QStylePainter& onLook) { onLook.drawControl(QStyle::CE_PushButton, option); });
+        [&option](QStylePainter& onLook) { Draw(onLook, option); });
 }
 
 KeptToolButton::KeptToolButton(QWidget* parent) : QToolButton(parent) {}
@@ -196,9 +204,8 @@ void KeptToolButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    looks_.Paint(*this, KeyOf(*this, option), [&option](QStylePainter& onLook) {
-        onLook.drawComplexControl(QStyle::CC_ToolButton, option);
-    });
+    looks_.Paint(*this, KeyOf(*this, option),
+                 [&option](QStylePainter& onLook) { Draw(onLook, option); });
 }
 
 void KeptToolButton::KeepLooksAhead(bool focused) {
@@ -206,9 +213,7 @@ void KeptToolButton::KeepLooksAhead(bool focused) {
     initStyleOption(&option);
     looks_.KeepShownLooksAhead(
         *this, option, focused, [&] { return KeyOf(*this, option); },
-        [&option](QStylePainter& onLook) {
-            onLook.drawComplexControl(QStyle::CC_ToolButton, option);
-        });
+        [&option](QStylePainter& onLook) { Draw(onLook, option); });
 }
 
 } // namespace morva

@@ -49,12 +49,12 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 // a result freed before) are left alone: touching them gains nothing. A huge page wholly
 // fresh is one item, its zeroing the longest; the other fresh pages go in short runs.
 void TouchFreshPages(unsigned threads, void* data, std::size_t bytes) {
-    const auto first = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t start = first & ~(kPage - 1);
-    const std::uintptr_t stop = first + bytes;
     if (bytes == 0) {
         return;
     }
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t start = first & ~(kPage - 1);
+    const std::uintptr_t stop = first + bytes;
     std::vector<unsigned char> there((stop - start + kPage - 1) / kPage);
     if (::mincore(reinterpret_cast<void*>(start), stop - start, there.data()) != 0) {
         std::fill(there.begin(), there.end(), static_cast<unsigned char>(0));
