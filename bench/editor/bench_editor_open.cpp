@@ -16,6 +16,9 @@
 // does the same up to the pause and then ReadStepRecords alone. Each in a fresh process, the
 // two in turn, the one that goes first swapped every pair.
 //   bench_editor_open --first [steps] [runs] [folder]
+// With --switch, what the open costs beyond any read: a problem of a few steps opened from the
+// title window and from the main window, as the caches stand and right after a large read.
+//   bench_editor_open --switch [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
 #include "bench/bench_stats.h"
 #include "editor/editor_session.h"
@@ -36,6 +39,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -262,6 +267,169 @@ int FirstOpens(long steps, int runs, const std::string& folder) {
     return 0;
 }
 
+// ---- Opens in one process ----
+
+// The editor as its program makes it, its title window shown, and the opens timed in it.
+class TimedOpens {
+public:
+    static std::unique_ptr<TimedOpens> Start(EditorSession& editor) {
+        auto* shape = editor.windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
+        if (shape == nullptr) {
+            std::fprintf(stderr, "no shpMain in the main window\n");
+            return nullptr;
+        }
+        auto opens = std::make_unique<TimedOpens>(editor, shape);
+        editor.windows.Start();
+        if (!WaitForPaint(opens->titlePaints_, 0)) {
+            std::fprintf(stderr, "the title window never painted\n");
+            return nullptr;
+        }
+        return opens;
+    }
+
+    TimedOpens(EditorSession& editor, QWidget* shape)
+        : module_(editor.module), windows_(editor.windows), shapePaints_(shape),
+          titlePaints_(&editor.windows.frmTitle) {}
+
+    // Where the open starts: back at the title window with a fresh problem, painted, as the
+    // Edit picture starts; or a fresh problem in the shown main window, painted, as File >
+    // Open starts.
+    bool Ready(bool fromTitle) {
+        if (fromTitle) {
+            module_.NewProblem();
+            if (windows_.frmTitle.isVisible()) {
+                return true;
+            }
+            windows_.frmMain.hide();
+            const int before = titlePaints_.count;
+            windows_.frmTitle.show();
+            return WaitForPaint(titlePaints_, before);
+        }
+        const int before = shapePaints_.count;
+        module_.NewProblem();
+        return windows_.frmMain.isVisible() && WaitForPaint(shapePaints_, before);
+    }
+
+    // OpenFile until the shape has painted, from where Ready left the editor; the
+    // milliseconds, or a negative value when the open failed. returnedMs is the part until
+    // OpenFile returned. before, when given, runs after Ready and before the clock starts.
+    double Open(const QString& path, bool fromTitle, long* faults,
+                const std::function<void()>& before = {}) {
+        if (!Ready(fromTitle)) {
+            return -1.0;
+        }
+        if (before) {
+            before();
+        }
+        const int paints = shapePaints_.count;
+        const long faultsBefore = PageFaults();
+        const Clock::time_point t = Clock::now();
+        if (!module_.OpenFile(path)) {
+            return -1.0;
+        }
+        returnedMs = MsSince(t);
+        if (!WaitForPaint(shapePaints_, paints)) {
+            return -1.0;
+        }
+        const double ms = MsSince(t);
+        *faults = PageFaults() - faultsBefore;
+        return ms;
+    }
+
+    // ReadStepRecords alone, as each open reads: the editor holding a fresh problem, the large
+    // one before it just freed. Read beside the problem the open left, it would land elsewhere,
+    // in memory fresh or not as the allocator happens to place it, and the two reads would
+    // differ by that alone. The milliseconds, or a negative value when the read failed.
+    double ReadAlone(const QString& path, long steps, long* faults) {
+        module_.NewProblem();
+        for (int k = 0; k < 3; ++k) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        const long faultsBefore = PageFaults();
+        const Clock::time_point t = Clock::now();
+        const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
+        const double ms = MsSince(t);
+        *faults = PageFaults() - faultsBefore;
+        // Freed after the clock stops, as the editor's records live on past its open.
+        return records && static_cast<long>(records->size()) == steps ? ms : -1.0;
+    }
+
+    double returnedMs = 0;
+
+private:
+    Module1& module_;
+    EditorWindows& windows_;
+    const PaintCounter shapePaints_;
+    const PaintCounter titlePaints_;
+};
+
+// What the open costs beyond any read: a problem of a few steps opened from the title window
+// and from the main window, each with the caches as the last open left them, and each right
+// after a 10^6-step read, whose 42 MB of traffic leave little of the program in the caches, as
+// the large open's own read does. In turn, in one process.
+int WindowSwitch(TimedOpens& opens, Module1& module, int runs, const std::string& folder) {
+    constexpr long kSmall = 10;
+    constexpr long kLarge = 1'000'000;
+    const QString small = ProblemPath(folder, kSmall);
+    const QString large = ProblemPath(folder, kLarge);
+    if (!WriteDrawnProblem(small, kSmall) || !WriteDrawnProblem(large, kLarge)) {
+        std::fprintf(stderr, "cannot write the problems in %s\n", folder.c_str());
+        return 1;
+    }
+    // Kept until the open is timed, as a large open keeps what it read: freed before it, the
+    // result would have the open meet the allocator's trim and unmapping too.
+    std::optional<std::vector<StepRecord>> held;
+    bool largeRead = true;
+    const auto readLarge = [&] {
+        held = ReadStepRecords(large);
+        largeRead = largeRead && held && static_cast<long>(held->size()) == kLarge;
+    };
+    struct Case {
+        const char* label;
+        bool fromTitle;
+        bool afterRead;
+        std::vector<double> ms, returned;
+    };
+    std::vector<Case> cases = {{"from the title", true, false, {}, {}},
+                               {"from the title, after a large read", true, true, {}, {}},
+                               {"from the main window", false, false, {}, {}},
+                               {"from the main window, after a read", false, true, {}, {}}};
+    std::vector<double> readSmall;
+    long faults = 0;
+    // The first open also shows the main window for the first time: not counted.
+    bool good = opens.Open(small, true, &faults) >= 0;
+    for (int i = 0; i < runs && good; ++i) {
+        for (Case& c : cases) {
+            const double ms = opens.Open(small, c.fromTitle, &faults,
+                                         c.afterRead ? std::function<void()>(readLarge) : nullptr);
+            good = ms >= 0 && largeRead && module.Store().StepCount() == kSmall;
+            held.reset();
+            c.ms.push_back(ms);
+            c.returned.push_back(opens.returnedMs);
+        }
+        const double r = opens.ReadAlone(small, kSmall, &faults);
+        good = good && r >= 0;
+        readSmall.push_back(r);
+    }
+    QFile::remove(small);
+    QFile::remove(large);
+    if (!good) {
+        std::fprintf(stderr, "an open failed\n");
+        return 1;
+    }
+    std::printf("editor open of a %ld-step problem: what the open costs beyond the read, "
+                "platform %s, %d runs of each, in turn, one process\n",
+                kSmall, qPrintable(QApplication::platformName()), runs);
+    PrintCores();
+    for (const Case& c : cases) {
+        std::printf(" %s:\n", c.label);
+        PrintRow("OpenFile to the shape shown", Summarise(c.ms), "ms");
+        PrintRow("  of which until OpenFile returned", Summarise(c.returned), "ms");
+    }
+    PrintRow("ReadStepRecords alone", Summarise(readSmall), "ms");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -283,11 +451,27 @@ int main(int argc, char* argv[]) {
         }
         return FirstOpens(steps, runs, folder);
     }
-    const long steps = argc > 1 ? std::atol(argv[1]) : 1'000'000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
-    const std::string folder = argc > 3 ? argv[3] : "/tmp";
+    // [steps] [runs] [folder], or --switch [runs] [folder]
+    const bool windowSwitch = argc > 1 && std::strcmp(argv[1], "--switch") == 0;
+    long steps = 1'000'000;
+    int runs = 15;
+    std::string folder = "/tmp";
+    int next = 1;
+    if (windowSwitch) {
+        ++next;
+        runs = 40;
+    } else if (argc > next) {
+        steps = std::atol(argv[next++]);
+    }
+    if (argc > next) {
+        runs = std::atoi(argv[next++]);
+    }
+    if (argc > next) {
+        folder = argv[next];
+    }
     if (steps < 1 || runs < 1) {
-        std::fprintf(stderr, "usage: %s [steps] [runs] [folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [steps] [runs] [folder] | --switch [runs] [folder]\n",
+                     argv[0]);
         return 2;
     }
     // As the program makes the editor.
@@ -295,19 +479,14 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     EditorSession editor(app, fonts);
-    Module1& module = editor.module;
-    EditorWindows& windows = editor.windows;
-    auto* shape = windows.frmMain.findChild<QWidget*>(QStringLiteral("shpMain"));
-    if (shape == nullptr) {
-        std::fprintf(stderr, "no shpMain in the main window\n");
+    const std::unique_ptr<TimedOpens> made = TimedOpens::Start(editor);
+    if (!made) {
         return 1;
     }
-    const PaintCounter shapePaints(shape);
-    const PaintCounter titlePaints(&windows.frmTitle);
-    windows.Start();
-    if (!WaitForPaint(titlePaints, 0)) {
-        std::fprintf(stderr, "the title window never painted\n");
-        return 1;
+    TimedOpens& opens = *made;
+    Module1& module = editor.module;
+    if (windowSwitch) {
+        return WindowSwitch(opens, module, runs, folder);
     }
 
     const QString path = ProblemPath(folder, steps);
@@ -316,66 +495,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const auto fileBytes = static_cast<double>(QFile(path).size());
-
-    // Back at the title window with a fresh problem, painted: where the Edit picture starts.
-    auto backToTitle = [&] {
-        module.NewProblem();
-        if (windows.frmTitle.isVisible()) {
-            return true;
-        }
-        windows.frmMain.hide();
-        const int before = titlePaints.count;
-        windows.frmTitle.show();
-        return WaitForPaint(titlePaints, before);
-    };
-    // A fresh problem in the shown main window, painted: where File > Open starts.
-    auto freshInMain = [&] {
-        const int before = shapePaints.count;
-        module.NewProblem();
-        return windows.frmMain.isVisible() && WaitForPaint(shapePaints, before);
-    };
-    // Returns the milliseconds, or a negative value when the open failed; returnedMs is the
-    // part until OpenFile returned.
-    double returnedMs = 0;
     long faults = 0; // of the last timed open or read
     auto editorOpen = [&](bool fromTitle) {
-        if (!(fromTitle ? backToTitle() : freshInMain())) {
-            return -1.0;
-        }
-        const int before = shapePaints.count;
-        const long faultsBefore = PageFaults();
-        const Clock::time_point t = Clock::now();
-        if (!module.OpenFile(path)) {
-            return -1.0;
-        }
-        returnedMs = MsSince(t);
-        if (!WaitForPaint(shapePaints, before)) {
-            return -1.0;
-        }
-        const double ms = MsSince(t);
-        faults = PageFaults() - faultsBefore;
+        const double ms = opens.Open(path, fromTitle, &faults);
         if (module.Store().StepCount() != steps || module.Store().CurrentStep() != steps) {
             return -1.0;
         }
         return ms;
     };
-    auto readerAlone = [&] {
-        // The read meets the heap as each open does: the editor holding a fresh problem, the
-        // large one before it just freed. Read beside the problem the open left, it would land
-        // elsewhere, in memory fresh or not as the allocator happens to place it, and the two
-        // reads would differ by that alone.
-        module.NewProblem();
-        for (int k = 0; k < 3; ++k) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
-        const long faultsBefore = PageFaults();
-        const Clock::time_point t = Clock::now();
-        const std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
-        const double ms = MsSince(t);
-        faults = PageFaults() - faultsBefore;
-        // Freed after the clock stops, as the editor's records live on past its open.
-        return records && static_cast<long>(records->size()) == steps ? ms : -1.0;
-    };
+    auto readerAlone = [&] { return opens.ReadAlone(path, steps, &faults); };
+    const double& returnedMs = opens.returnedMs;
 
     // The first open also shows the main window for the first time: printed, not counted.
     const double firstReader = readerAlone();
