@@ -231,8 +231,10 @@ QIcon ApplicationIcon() {
 }
 
 QList<QSize> WindowIconSizes() {
-    return {QSize(16, 16), QSize(32, 32),   QSize(48, 48),
-            QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    // At the screen's pixel ratio. X11 hands every size to the window manager, which reads
+    // them all again at each showing of a window: 256 pixels down to 16 made it 350 KB, and the
+    // switch from the title window to the main window about 1 ms slower.
+    return {QSize(16, 16), QSize(32, 32)};
 }
 
 QIcon ToolIcon(int index) {

@@ -65,9 +65,7 @@ def _children_of(pids):
     return found
 
 
-def root_has_property(display, name):
-    """Whether the display's root window carries the property (read through Xlib itself,
-    so that no X utility package is needed)."""
+def _xlib():
     import ctypes
     import ctypes.util
     xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -84,24 +82,47 @@ def root_has_property(display, name):
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     xlib.XFree.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def window_property(display, window, name, longs=1 << 20):
+    """A window's property as a list of numbers (its 32-bit items; None when the window does
+    not carry it), read through Xlib itself, so that no X utility package is needed. window
+    None is the root window."""
+    import ctypes
+    xlib = _xlib()
     dpy = xlib.XOpenDisplay(display.encode())
     if not dpy:
-        return False
+        return None
     try:
         atom = xlib.XInternAtom(dpy, name.encode(), 1)
         if atom == 0:
-            return False
+            return None
         kind, fmt = ctypes.c_ulong(), ctypes.c_int()
         count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-        status = xlib.XGetWindowProperty(dpy, xlib.XDefaultRootWindow(dpy), atom, 0, 1, 0, 0,
+        target = xlib.XDefaultRootWindow(dpy) if window is None else window
+        status = xlib.XGetWindowProperty(dpy, target, atom, 0, longs, 0, 0,
                                          ctypes.byref(kind), ctypes.byref(fmt),
                                          ctypes.byref(count), ctypes.byref(after),
                                          ctypes.byref(data))
-        if data:
-            xlib.XFree(data)
-        return status == 0 and kind.value != 0
+        try:
+            if status != 0 or kind.value == 0:
+                return None
+            if fmt.value != 32 or not data:
+                return []
+            # Xlib hands 32-bit items as C longs.
+            items = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+            return [items[i] & 0xFFFFFFFF for i in range(count.value)]
+        finally:
+            if data:
+                xlib.XFree(data)
     finally:
         xlib.XCloseDisplay(dpy)
+
+
+def root_has_property(display, name):
+    """Whether the display's root window carries the property."""
+    return window_property(display, None, name, longs=1) is not None
 
 
 def _lock_owner(path):
@@ -389,6 +410,17 @@ class Session:
             raise Failure("no geometry for window %d" % window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def icon_sizes(self, window):
+        """The sizes of the window icon the window manager is handed (_NET_WM_ICON), in order;
+        each is its width, its height, then its pixels."""
+        numbers = window_property(self.env["DISPLAY"], window, "_NET_WM_ICON") or []
+        sizes = []
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            sizes.append((width, height))
+            numbers = numbers[2 + width * height:]
+        return sizes
 
     def screenshot(self, name):
         path = os.path.join(self.build_dir, name)

@@ -106,6 +106,12 @@ def run_both(s, args, a11y):
     dialog = s.window_named("^MORVA セーブデータを開く$", pid=editor.pid)
     answer_file_dialog(s, dialog, problem)
     main_window = s.window_named("^problem\\.csv - MORVA Editor$", pid=editor.pid)
+    # The one icon of every editor window, 32 and 16 pixels square: every size is read again
+    # by the window manager at each showing.
+    for window, name in ((title, "title"), (main_window, "main")):
+        sizes = s.icon_sizes(window)
+        if sizes != [(16, 16), (32, 32)]:
+            raise Failure("the %s window's icon sizes: %r" % (name, sizes))
     status = None
     if reader:
         app = reader.app(editor.pid)

@@ -150,14 +150,17 @@ private slots:
 
     void windowIconCarriesEverySize() {
         const QIcon icon = ApplicationIcon();
-        const QList<QSize> sizes{QSize(16, 16), QSize(32, 32),   QSize(48, 48),
-                                 QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+        const QList<QSize> sizes{QSize(16, 16), QSize(32, 32)};
         QCOMPARE(icon.availableSizes(), sizes);
         QCOMPARE(WindowIconSizes(), sizes);
-        for (const QSize& size : sizes) {
-            const QPixmap pixmap = icon.pixmap(size, 1.0);
-            QCOMPARE(pixmap.size(), size);
-            QCOMPARE(Flat(pixmap), DirectRender(QStringLiteral(":/editor/app_icon.svg"), size));
+        // A screen of a higher pixel ratio gets each size drawn afresh at its own pixels.
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            for (const QSize& size : sizes) {
+                const QPixmap pixmap = icon.pixmap(size, ratio);
+                QCOMPARE(pixmap.size(), Scaled(size, ratio));
+                QCOMPARE(Flat(pixmap), DirectRender(QStringLiteral(":/editor/app_icon.svg"),
+                                                    Scaled(size, ratio)));
+            }
         }
     }
 
