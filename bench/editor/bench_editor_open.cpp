@@ -17,7 +17,8 @@
 // two in turn, the one that goes first swapped every pair.
 //   bench_editor_open --first [steps] [runs] [folder]
 // With --switch, what the open costs beyond any read: a problem of a few steps opened from the
-// title window and from the main window, as the caches stand and right after a large read.
+// title window and from the main window, as the caches stand and right after a large read;
+// against the same switch between plain Qt copies of the two windows, in turn.
 //   bench_editor_open --switch [runs] [folder]
 // The platform is QT_QPA_PLATFORM's, offscreen when that is not set.
 #include "bench/bench_stats.h"
@@ -30,7 +31,17 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cerrno>
 #include <chrono>
@@ -363,11 +374,153 @@ private:
     const PaintCounter titlePaints_;
 };
 
+// ---- The same window switch in plain Qt widgets ----
+
+// A widget that draws a rectangle outline, for the live shape.
+class PlainShape final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// Makes in plain Qt widgets what a window of the editor holds: each group box, push button,
+// tool button, label and the live shape again, at the same place, with the same text and
+// icon; the menu bar's menus with their items' texts; the window's size and title.
+void CopyChildren(const QWidget& from, QWidget* to) {
+    for (QObject* object : from.children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget == nullptr || widget->isWindow() || qobject_cast<QMenuBar*>(widget)) {
+            continue;
+        }
+        QWidget* made = nullptr;
+        if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            made = new QGroupBox(box->title(), to);
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+            auto* plain = new QToolButton(to);
+            plain->setText(tool->text());
+            plain->setIcon(tool->icon());
+            plain->setIconSize(tool->iconSize());
+            plain->setToolButtonStyle(tool->toolButtonStyle());
+            plain->setCheckable(tool->isCheckable());
+            plain->setChecked(tool->isChecked());
+            made = plain;
+        } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
+            made = new QPushButton(push->text(), to);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            made = new QLabel(label->text(), to);
+        } else if (auto* bar = qobject_cast<QStatusBar*>(widget)) {
+            auto* plain = new QStatusBar(to);
+            plain->setSizeGripEnabled(false);
+            if (auto* text = bar->findChild<QLabel*>()) {
+                plain->addPermanentWidget(new QLabel(text->text(), plain), 1);
+            }
+            plain->setGeometry(bar->geometry());
+            continue;
+        } else if (widget->objectName() == QLatin1String("shpMain")) {
+            made = new PlainShape(to);
+        } else if (qobject_cast<QAbstractButton*>(widget) == nullptr) {
+            made = new QWidget(to);
+        } else {
+            // The title's pictures: buttons that paint their picture.
+            auto* plain = new QToolButton(to);
+            plain->setIcon(QIcon(widget->grab()));
+            plain->setIconSize(widget->size());
+            plain->setAutoRaise(true);
+            made = plain;
+        }
+        made->setObjectName(widget->objectName());
+        made->setGeometry(widget->geometry());
+        CopyChildren(*widget, made);
+    }
+}
+
+std::unique_ptr<QWidget> PlainCopy(const QWidget& window) {
+    const auto* main = qobject_cast<const QMainWindow*>(&window);
+    if (main == nullptr) {
+        auto copy = std::make_unique<QWidget>();
+        CopyChildren(window, copy.get());
+        copy->setWindowTitle(window.windowTitle());
+        copy->setFixedSize(window.size());
+        return copy;
+    }
+    auto copy = std::make_unique<QMainWindow>();
+    copy->setWindowTitle(window.windowTitle());
+    if (auto* bar = qobject_cast<QMenuBar*>(main->menuWidget())) {
+        for (QAction* action : bar->actions()) {
+            QMenu* menu = copy->menuBar()->addMenu(action->text());
+            if (action->menu() != nullptr) {
+                for (QAction* item : action->menu()->actions()) {
+                    menu->addAction(item->text());
+                }
+            }
+        }
+    }
+    auto* client = new QWidget;
+    client->setFixedSize(main->centralWidget()->size());
+    CopyChildren(*main->centralWidget(), client);
+    copy->setCentralWidget(client);
+    copy->setFixedSize(window.size());
+    return copy;
+}
+
+// The editor's title and main windows made again in plain Qt widgets, and the switch from the
+// one to the other timed as the open's: the title hidden, the main window's caption and
+// status text set, the main window shown, until its shape has painted.
+class PlainSwitch {
+public:
+    // nullptr when the copy of the main window lacks its shape or its status text.
+    static std::unique_ptr<PlainSwitch> Make(const QWidget& title, const QWidget& main) {
+        std::unique_ptr<QWidget> mainCopy = PlainCopy(main);
+        auto* shape = mainCopy->findChild<QWidget*>(QStringLiteral("shpMain"));
+        auto* bar = mainCopy->findChild<QStatusBar*>();
+        auto* status = bar != nullptr ? bar->findChild<QLabel*>() : nullptr;
+        if (shape == nullptr || status == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<PlainSwitch>(PlainCopy(title), std::move(mainCopy), shape, status);
+    }
+
+    PlainSwitch(std::unique_ptr<QWidget> title, std::unique_ptr<QWidget> main, QWidget* shape,
+                QLabel* status)
+        : title_(std::move(title)), main_(std::move(main)), status_(status), shapePaints_(shape),
+          titlePaints_(title_.get()) {}
+
+    // The milliseconds, or a negative value when a window never painted.
+    double Switch(int run) {
+        main_->hide();
+        const int before = titlePaints_.count;
+        title_->show();
+        if (!WaitForPaint(titlePaints_, before)) {
+            return -1.0;
+        }
+        const int paints = shapePaints_.count;
+        const Clock::time_point t = Clock::now();
+        title_->hide();
+        main_->setWindowTitle(QStringLiteral("morva-bench-open-%1.csv - MORVA Editor").arg(run));
+        status_->setText(QStringLiteral("現在のステップ：%1 / 最大ステップ：%1").arg(run));
+        main_->show();
+        return WaitForPaint(shapePaints_, paints) ? MsSince(t) : -1.0;
+    }
+
+private:
+    std::unique_ptr<QWidget> title_;
+    std::unique_ptr<QWidget> main_;
+    QLabel* status_;
+    const PaintCounter shapePaints_;
+    const PaintCounter titlePaints_;
+};
+
 // What the open costs beyond any read: a problem of a few steps opened from the title window
 // and from the main window, each with the caches as the last open left them, and each right
 // after a 10^6-step read, whose 42 MB of traffic leave little of the program in the caches, as
 // the large open's own read does. In turn, in one process.
-int WindowSwitch(TimedOpens& opens, Module1& module, int runs, const std::string& folder) {
+int WindowSwitch(TimedOpens& opens, EditorWindows& windows, Module1& module, int runs,
+                 const std::string& folder) {
     constexpr long kSmall = 10;
     constexpr long kLarge = 1'000'000;
     const QString small = ProblemPath(folder, kSmall);
@@ -394,15 +547,19 @@ int WindowSwitch(TimedOpens& opens, Module1& module, int runs, const std::string
                                {"from the title, after a large read", true, true, {}, {}},
                                {"from the main window", false, false, {}, {}},
                                {"from the main window, after a read", false, true, {}, {}}};
-    std::vector<double> readSmall;
+    std::vector<double> readSmall, plain;
     long faults = 0;
-    // The first open also shows the main window for the first time: not counted.
+    // The first open also shows the main window for the first time: not counted; the plain
+    // copies are made from the windows as it leaves them.
     bool good = opens.Open(small, true, &faults) >= 0;
+    const std::unique_ptr<PlainSwitch> plainSwitch =
+        PlainSwitch::Make(windows.frmTitle, windows.frmMain);
+    good = good && plainSwitch && plainSwitch->Switch(0) >= 0;
     for (int i = 0; i < runs && good; ++i) {
         for (Case& c : cases) {
             const double ms = opens.Open(small, c.fromTitle, &faults,
                                          c.afterRead ? std::function<void()>(readLarge) : nullptr);
-            good = ms >= 0 && largeRead && module.Store().StepCount() == kSmall;
+            good = good && ms >= 0 && largeRead && module.Store().StepCount() == kSmall;
             held.reset();
             c.ms.push_back(ms);
             c.returned.push_back(opens.returnedMs);
@@ -410,6 +567,12 @@ int WindowSwitch(TimedOpens& opens, Module1& module, int runs, const std::string
         const double r = opens.ReadAlone(small, kSmall, &faults);
         good = good && r >= 0;
         readSmall.push_back(r);
+        const double p = plainSwitch->Switch(i + 1);
+        good = good && p >= 0;
+        plain.push_back(p);
+        // Untimed: the editor's windows and caches as the opens before left them, not as the
+        // plain copies did.
+        good = good && opens.Open(small, true, &faults) >= 0;
     }
     QFile::remove(small);
     QFile::remove(large);
@@ -427,6 +590,9 @@ int WindowSwitch(TimedOpens& opens, Module1& module, int runs, const std::string
         PrintRow("  of which until OpenFile returned", Summarise(c.returned), "ms");
     }
     PrintRow("ReadStepRecords alone", Summarise(readSmall), "ms");
+    std::printf(" the same switch between plain Qt copies of the two windows (the same widgets, "
+                "places, texts and icons; no open):\n");
+    PrintRow("title hidden to the shape shown", Summarise(plain), "ms");
     return 0;
 }
 
@@ -486,7 +652,7 @@ int main(int argc, char* argv[]) {
     TimedOpens& opens = *made;
     Module1& module = editor.module;
     if (windowSwitch) {
-        return WindowSwitch(opens, module, runs, folder);
+        return WindowSwitch(opens, editor.windows, module, runs, folder);
     }
 
     const QString path = ProblemPath(folder, steps);
