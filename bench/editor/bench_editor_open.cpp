@@ -519,8 +519,7 @@ private:
 // and from the main window, each with the caches as the last open left them, and each right
 // after a 10^6-step read, whose 42 MB of traffic leave little of the program in the caches, as
 // the large open's own read does. In turn, in one process.
-int WindowSwitch(TimedOpens& opens, EditorWindows& windows, Module1& module, int runs,
-                 const std::string& folder) {
+int WindowSwitch(TimedOpens& opens, EditorSession& editor, int runs, const std::string& folder) {
     constexpr long kSmall = 10;
     constexpr long kLarge = 1'000'000;
     const QString small = ProblemPath(folder, kSmall);
@@ -553,13 +552,13 @@ int WindowSwitch(TimedOpens& opens, EditorWindows& windows, Module1& module, int
     // copies are made from the windows as it leaves them.
     bool good = opens.Open(small, true, &faults) >= 0;
     const std::unique_ptr<PlainSwitch> plainSwitch =
-        PlainSwitch::Make(windows.frmTitle, windows.frmMain);
+        PlainSwitch::Make(editor.windows.frmTitle, editor.windows.frmMain);
     good = good && plainSwitch && plainSwitch->Switch(0) >= 0;
     for (int i = 0; i < runs && good; ++i) {
         for (Case& c : cases) {
             const double ms = opens.Open(small, c.fromTitle, &faults,
                                          c.afterRead ? std::function<void()>(readLarge) : nullptr);
-            good = good && ms >= 0 && largeRead && module.Store().StepCount() == kSmall;
+            good = good && ms >= 0 && largeRead && editor.module.Store().StepCount() == kSmall;
             held.reset();
             c.ms.push_back(ms);
             c.returned.push_back(opens.returnedMs);
@@ -652,7 +651,7 @@ int main(int argc, char* argv[]) {
     TimedOpens& opens = *made;
     Module1& module = editor.module;
     if (windowSwitch) {
-        return WindowSwitch(opens, editor.windows, module, runs, folder);
+        return WindowSwitch(opens, editor, runs, folder);
     }
 
     const QString path = ProblemPath(folder, steps);
