@@ -270,8 +270,9 @@ int FirstOpens(long steps, int runs, const std::string& folder) {
     PrintCores();
     PrintRow("editor: OpenFile to the shape shown", o, "ms");
     PrintRow("ReadStepRecords alone (baseline)", r, "ms");
-    std::printf("  ratio of medians %.3fx; pair by pair median %.3f, min-max %.3f - %.3f\n",
-                o.median / r.median, pr.median, pr.min, pr.max);
+    std::printf(
+        "  ratio of medians %.3fx (goal <= 1.1x); pair by pair median %.3f, min-max %.3f - %.3f\n",
+        o.median / r.median, pr.median, pr.min, pr.max);
     PrintRow("  beyond the read, pair by pair", Summarise(beyond), "ms");
     std::printf("  page faults, median: editor %.0f, reader alone %.0f\n",
                 Summarise(openFaults).median, Summarise(readFaults).median);
