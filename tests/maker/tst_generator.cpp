@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <ctime>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -67,49 +67,12 @@ void AddSourceRows() {
 
 constexpr double kBelowOne = 0x1.fffffffffffffp-1;
 
-// A clock_gettime that gives the reading a test set, and counts how often it was asked.
-struct FakeClock {
-    static inline timespec now{};
-    static inline bool fails = false;
-    static inline int reads = 0;
-    static int Read(clockid_t, timespec* reading) {
-        ++reads;
-        if (fails) {
-            return -1;
-        }
-        *reading = now;
-        return 0;
-    }
-    static void Reset(std::int64_t seconds, std::int64_t nanoseconds) {
-        now = timespec{static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
-        fails = false;
-        reads = 0;
-    }
+// A clock that gives the readings a test chose, round and round.
+struct ScriptedClock {
+    static inline std::vector<std::uint64_t> readings;
+    static inline std::size_t next = 0;
+    static std::uint64_t Read() { return readings[next++ % readings.size()]; }
 };
-
-// A page laid out as the kernel's: the sequence word first, the coarse monotonic reading at
-// 0x28 + 16 * CLOCK_MONOTONIC_COARSE.
-struct FakeClockPage {
-    static constexpr std::size_t kCoarse = 0x28 + 16 * CLOCK_MONOTONIC_COARSE;
-    alignas(64) std::array<unsigned char, 4096> bytes{};
-    void Set(std::uint32_t sequence, std::int64_t seconds, std::int64_t nanoseconds) {
-        std::memcpy(bytes.data(), &sequence, sizeof sequence);
-        std::memcpy(bytes.data() + kCoarse, &seconds, sizeof seconds);
-        std::memcpy(bytes.data() + kCoarse + 8, &nanoseconds, sizeof nanoseconds);
-    }
-    ClockPage Page() const {
-        return {reinterpret_cast<const std::uint32_t*>(bytes.data()),
-                reinterpret_cast<const std::int64_t*>(bytes.data() + kCoarse)};
-    }
-};
-
-std::int64_t CoarseNanoseconds(ClockGettime read) {
-    timespec now{};
-    if (read(CLOCK_MONOTONIC_COARSE, &now) != 0) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 } // namespace
 
@@ -127,12 +90,9 @@ private slots:
     void makeShapeRounding();
     void passesRunInOrder();
     void consecutiveDrawsAreFresh();
-    void keptSpreadGivesTheSameStream();
-    void directClockIsTheCoarseClock();
-    void clockPageCheck_data();
-    void clockPageCheck();
-    void keptReadingOnlyWhileThePageStands();
-    void processClockIsTheCoarseClock();
+    void reseedStirsTheReadingIn();
+    void sameSeedSameSteps();
+    void clockIsTheSystemClock();
     void refusedCounts_data();
     void refusedCounts();
     void canHoldSteps_data();
@@ -299,140 +259,58 @@ void TestGenerator::consecutiveDrawsAreFresh() {
     QVERIFY(a.Next() != b.Next());
 }
 
-// The spread of a reading is kept while the reading stands; the draws must be those of
-// spreading every reading afresh, also when a reading comes back after another one.
-void TestGenerator::keptSpreadGivesTheSameStream() {
+// A reseed adds the spread reading to the counter and never restarts it: the draws are
+// those of one counter fed every reading, also while a reading stands or comes back.
+void TestGenerator::reseedStirsTheReadingIn() {
     const std::vector<std::uint64_t> readings{0, 0, 5, 5, 5, 7, 5, 5, 1000, 1000, 1001, 0, 0, 7, 7};
-    struct ScriptedClock {
-        const std::vector<std::uint64_t>* readings;
-        std::size_t next = 0;
-        std::uint64_t operator()() { return (*readings)[next++ % readings->size()]; }
-    };
-    ClockStirredSource<ScriptedClock> source(42, ScriptedClock{&readings});
+    ScriptedClock::readings = readings;
+    ScriptedClock::next = 0;
+    ClockRandomSource source(42, &ScriptedClock::Read);
     SplitMix64 expected(42);
+    double previous = -1.0;
     for (std::size_t i = 0; i < 3 * readings.size(); ++i) {
         source.Reseed();
         expected.Add(SpreadClockReading(readings[i % readings.size()]));
-        QCOMPARE(source.Next(), expected.NextUnit());
+        const double u = source.Next();
+        QCOMPARE(u, expected.NextUnit());
+        QVERIFY(u != previous);
+        previous = u;
     }
 }
 
-// The clock read past the C library must be the same clock: a reading between two of the
-// library's lies between them.
-void TestGenerator::directClockIsTheCoarseClock() {
-    const ClockGettime direct = DirectClockGettime();
-    for (int i = 0; i < 1000; ++i) {
-        const std::int64_t before = CoarseNanoseconds(&clock_gettime);
-        const std::int64_t reading = CoarseNanoseconds(direct);
-        const std::int64_t after = CoarseNanoseconds(&clock_gettime);
-        QVERIFY(before >= 0);
-        QVERIFY2(before <= reading && reading <= after,
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
-    }
+// Tests and baselines rest on a seeded source giving the same problem every time.
+void TestGenerator::sameSeedSameSteps() {
+    SeededRandomSource a(7);
+    SeededRandomSource b(7);
+    SeededRandomSource other(8);
+    const auto first = MakeSteps(1000, a);
+    const auto second = MakeSteps(1000, b);
+    const auto third = MakeSteps(1000, other);
+    QVERIFY(first && second && third);
+    QVERIFY(*first == *second);
+    QVERIFY(*first != *third);
 }
 
-void TestGenerator::clockPageCheck_data() {
-    QTest::addColumn<uint>("sequence");
-    QTest::addColumn<qint64>("pageNanoseconds");
-    QTest::addColumn<bool>("readFails");
-    QTest::addColumn<bool>("accepted");
-    // The clock reads 1234 s + 567890000 ns; the page holds 1234 s and the given nanoseconds.
-    QTest::newRow("the reading, even word") << 6u << qint64{567'890'000} << false << true;
-    QTest::newRow("word zero") << 0u << qint64{567'890'000} << false << true;
-    QTest::newRow("another reading") << 6u << qint64{567'890'001} << false << false;
-    QTest::newRow("odd word: a time namespace's page")
-        << 1u << qint64{567'890'000} << false << false;
-    QTest::newRow("odd word: an update that never ends")
-        << 7u << qint64{567'890'000} << false << false;
-    QTest::newRow("the clock fails") << 6u << qint64{567'890'000} << true << false;
-}
-
-void TestGenerator::clockPageCheck() {
-    QFETCH(uint, sequence);
-    QFETCH(qint64, pageNanoseconds);
-    QFETCH(bool, readFails);
-    QFETCH(bool, accepted);
-    FakeClock::Reset(1234, 567'890'000);
-    FakeClock::fails = readFails;
-    FakeClockPage page;
-    page.Set(sequence, 1234, pageNanoseconds);
-    const ClockPage checked = CheckClockPage(page.bytes.data(), &FakeClock::Read);
-    QCOMPARE(checked.sequence != nullptr, accepted);
-    QCOMPARE(checked.coarseSeconds != nullptr, accepted);
-    if (accepted) {
-        QCOMPARE(static_cast<const void*>(checked.sequence),
-                 static_cast<const void*>(page.bytes.data()));
-        QCOMPARE(checked.coarseSeconds[0], qint64{1234});
-        QCOMPARE(checked.coarseSeconds[1], pageNanoseconds);
-    }
-}
-
-// The clock is read again whenever the kernel may have touched the page since the last read,
-// and every reading it gives is the one a read would give.
-void TestGenerator::keptReadingOnlyWhileThePageStands() {
-    struct Moment {
-        const char* what;
-        std::uint32_t sequence;
-        std::int64_t seconds;
-        std::int64_t nanoseconds;
-        bool read;
+// The reseeds read the system clock: each reading is no later than a fine wall-clock reading
+// after it and trails one before it by no more than a tick, which can come late on a busy
+// machine (a second, far from any other clock's reading); and it moves over a few ticks.
+void TestGenerator::clockIsTheSystemClock() {
+    const auto fine = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     };
-    // The page's seconds and the clock's go together, as in the kernel's page.
-    const std::vector<Moment> moments{
-        {"first reading", 10, 5, 100, true},
-        {"page unchanged", 10, 5, 100, false},
-        {"still unchanged", 10, 5, 100, false},
-        {"tick", 12, 5, 4'000'100, true},
-        {"after the tick", 12, 5, 4'000'100, false},
-        {"kernel writing", 13, 5, 8'000'100, true},
-        {"still writing", 13, 5, 8'000'100, true},
-        {"written", 14, 5, 8'000'100, true},
-        {"after the write", 14, 5, 8'000'100, false},
-        {"an update that leaves the reading", 16, 5, 8'000'100, true},
-        {"a new second", 18, 6, 100, true},
-        {"word come round, days later", 18, 400'000, 100, true},
-        {"after that", 18, 400'000, 100, false},
-    };
-    FakeClock::Reset(0, 0);
-    FakeClockPage page;
-    CoarseClock clock{&FakeClock::Read, page.Page()};
-    for (const Moment& m : moments) {
-        page.Set(m.sequence, m.seconds, m.nanoseconds);
-        FakeClock::now = timespec{static_cast<time_t>(m.seconds), static_cast<long>(m.nanoseconds)};
-        const int readsBefore = FakeClock::reads;
-        const std::uint64_t reading = clock();
-        QVERIFY2(reading == static_cast<std::uint64_t>(m.seconds * 1'000'000'000 + m.nanoseconds),
-                 m.what);
-        QVERIFY2((FakeClock::reads > readsBefore) == m.read, m.what);
-    }
-
-    // A failed read gives the steady clock's stand-in, which is never kept.
-    page.Set(20, 400'000, 100);
-    FakeClock::fails = true;
-    const int readsBefore = FakeClock::reads;
-    clock();
-    QCOMPARE(FakeClock::reads, readsBefore + 1);
-    FakeClock::fails = false;
-    QCOMPARE(clock(), std::uint64_t{400'000'000'000'100});
-    QCOMPARE(FakeClock::reads, readsBefore + 2);
-}
-
-// The program's coarse clock, with this machine's page if it has one, across a few ticks:
-// every reading lies between two of the C library's around it.
-void TestGenerator::processClockIsTheCoarseClock() {
-    CoarseClock clock;
-    qInfo("clock page %s", clock.page.sequence ? "in use" : "not found");
+    constexpr std::int64_t kLateTick = 1'000'000'000;
     std::uint64_t previous = 0;
     int changes = 0;
     QElapsedTimer timer;
     timer.start();
     // The coarse clock moves every 1 to 10 ms.
     while (timer.elapsed() < 60 || changes < 3) {
-        const std::int64_t before = CoarseNanoseconds(&clock_gettime);
-        const auto reading = static_cast<std::int64_t>(clock());
-        const std::int64_t after = CoarseNanoseconds(&clock_gettime);
-        QVERIFY(before >= 0);
-        QVERIFY2(before <= reading && reading <= after,
+        const std::int64_t before = fine();
+        const auto reading = static_cast<std::int64_t>(CoarseClockNanoseconds());
+        const std::int64_t after = fine();
+        QVERIFY2(before - kLateTick <= reading && reading <= after,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
         changes += static_cast<std::uint64_t>(reading) != previous ? 1 : 0;
         previous = static_cast<std::uint64_t>(reading);
