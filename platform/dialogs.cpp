@@ -10,7 +10,7 @@ MessageAnswer Dialogs::Message(MessageBoxRequest request) {
 }
 
 MessageAnswer Dialogs::Message(const QString& text, MessageIcon icon, MessageButtons buttons,
-                               int defaultButton, const QString& title) {
+                               std::optional<MessageAnswer> defaultButton, const QString& title) {
     return Message(MessageBoxRequest{text, icon, buttons, defaultButton, title});
 }
 

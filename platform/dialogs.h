@@ -13,8 +13,9 @@ struct MessageBoxRequest {
     QString text;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
-    int defaultButton = 1; // 1-based position among the buttons, as the user sees them
-    QString title;         // empty: the application title
+    // The button Enter presses; none named: the first of the buttons.
+    std::optional<MessageAnswer> defaultButton;
+    QString title; // empty: the application title
 };
 
 enum class FileDialogMode { Open, Save };
@@ -40,7 +41,8 @@ public:
 
     MessageAnswer Message(MessageBoxRequest request);
     MessageAnswer Message(const QString& text, MessageIcon icon,
-                          MessageButtons buttons = MessageButtons::Ok, int defaultButton = 1,
+                          MessageButtons buttons = MessageButtons::Ok,
+                          std::optional<MessageAnswer> defaultButton = std::nullopt,
                           const QString& title = {});
     // Cancel gives an empty text.
     QString InputBox(const QString& prompt, const QString& title = {});

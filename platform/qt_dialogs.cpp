@@ -56,6 +56,20 @@ QString QtNameFilter(const QString& filter) {
     return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
 }
 
+MessageAnswer AnswerOf(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    default:
+        break;
+    }
+    return MessageAnswer::Cancel;
+}
+
 QMessageBox* BuildMessageBox(const MessageBoxRequest& request) {
     auto* box = new QMessageBox(ModalParent());
     box->setIcon(ToQtIcon(request.icon));
@@ -65,7 +79,9 @@ QMessageBox* BuildMessageBox(const MessageBoxRequest& request) {
     const ButtonSet set = ButtonsOf(request.buttons);
     for (int i = 0; i < set.count; ++i) {
         QPushButton* button = box->addButton(set.buttons[i]);
-        if (i + 1 == request.defaultButton) {
+        const bool named =
+            request.defaultButton && AnswerOf(set.buttons[i]) == *request.defaultButton;
+        if (named || (i == 0 && !request.defaultButton)) {
             box->setDefaultButton(button);
         }
     }
@@ -80,17 +96,11 @@ QMessageBox* BuildMessageBox(const MessageBoxRequest& request) {
 MessageAnswer QtDialogs::ShowMessage(const MessageBoxRequest& request) {
     std::unique_ptr<QMessageBox> box(BuildMessageBox(request));
     box->exec();
-    switch (box->standardButton(box->clickedButton())) {
-    case QMessageBox::Yes:
-        return MessageAnswer::Yes;
-    case QMessageBox::No:
-        return MessageAnswer::No;
-    case QMessageBox::Ok:
-        return MessageAnswer::Ok;
-    default:
-        break;
+    const QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
+    if (clicked == QMessageBox::NoButton) {
+        return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
     }
-    return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    return AnswerOf(clicked);
 }
 
 QString QtDialogs::ShowInputBox(const QString& prompt, const QString& title) {

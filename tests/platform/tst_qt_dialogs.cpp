@@ -21,6 +21,7 @@ using namespace morva;
 Q_DECLARE_METATYPE(morva::MessageIcon)
 Q_DECLARE_METATYPE(morva::MessageButtons)
 Q_DECLARE_METATYPE(morva::MessageAnswer)
+Q_DECLARE_METATYPE(std::optional<morva::MessageAnswer>)
 Q_DECLARE_METATYPE(morva::FileDialogMode)
 
 namespace {
@@ -67,37 +68,39 @@ private slots:
     void messageBoxShowsWhatWasAsked_data() {
         QTest::addColumn<MessageIcon>("icon");
         QTest::addColumn<MessageButtons>("buttons");
-        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<std::optional<MessageAnswer>>("defaultButton");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("qtIcon");
         QTest::addColumn<QStringList>("buttonTexts");
         QTest::addColumn<QString>("defaultText");
         QTest::addColumn<MessageAnswer>("answer");
-        QTest::newRow("information, OK") << MessageIcon::Information << MessageButtons::Ok << 1
-                                         << QString() << int(QMessageBox::Information)
-                                         << QStringList{u"OK"_s} << u"OK"_s << MessageAnswer::Ok;
+        QTest::newRow("information, OK")
+            << MessageIcon::Information << MessageButtons::Ok << std::optional<MessageAnswer>()
+            << QString() << int(QMessageBox::Information) << QStringList{u"OK"_s} << u"OK"_s
+            << MessageAnswer::Ok;
         QTest::newRow("exclamation, OK")
-            << MessageIcon::Exclamation << MessageButtons::Ok << 1 << QString()
-            << int(QMessageBox::Warning) << QStringList{u"OK"_s} << u"OK"_s << MessageAnswer::Ok;
+            << MessageIcon::Exclamation << MessageButtons::Ok << std::optional(MessageAnswer::Ok)
+            << QString() << int(QMessageBox::Warning) << QStringList{u"OK"_s} << u"OK"_s
+            << MessageAnswer::Ok;
         QTest::newRow("warning, OK/Cancel, Cancel default")
-            << MessageIcon::Warning << MessageButtons::OkCancel << 2 << u"確認"_s
-            << int(QMessageBox::Warning) << QStringList{u"OK"_s, u"キャンセル"_s} << u"キャンセル"_s
-            << MessageAnswer::Cancel;
+            << MessageIcon::Warning << MessageButtons::OkCancel
+            << std::optional(MessageAnswer::Cancel) << u"確認"_s << int(QMessageBox::Warning)
+            << QStringList{u"OK"_s, u"キャンセル"_s} << u"キャンセル"_s << MessageAnswer::Cancel;
         QTest::newRow("question, Yes/No/Cancel, Cancel default")
-            << MessageIcon::Question << MessageButtons::YesNoCancel << 3 << QString()
-            << int(QMessageBox::Question)
+            << MessageIcon::Question << MessageButtons::YesNoCancel
+            << std::optional(MessageAnswer::Cancel) << QString() << int(QMessageBox::Question)
             << QStringList{u"いいえ(&N)"_s, u"はい(&Y)"_s, u"キャンセル"_s} << u"キャンセル"_s
             << MessageAnswer::Cancel;
         QTest::newRow("question, Yes default")
-            << MessageIcon::Question << MessageButtons::YesNoCancel << 1 << QString()
-            << int(QMessageBox::Question)
+            << MessageIcon::Question << MessageButtons::YesNoCancel
+            << std::optional(MessageAnswer::Yes) << QString() << int(QMessageBox::Question)
             << QStringList{u"いいえ(&N)"_s, u"はい(&Y)"_s, u"キャンセル"_s} << u"はい(&Y)"_s
             << MessageAnswer::Yes;
     }
     void messageBoxShowsWhatWasAsked() {
         QFETCH(MessageIcon, icon);
         QFETCH(MessageButtons, buttons);
-        QFETCH(int, defaultButton);
+        QFETCH(std::optional<MessageAnswer>, defaultButton);
         QFETCH(QString, title);
         QFETCH(int, qtIcon);
         QFETCH(QStringList, buttonTexts);
@@ -186,7 +189,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         });
         // The first button is the default, so Enter could not pass for Esc here.
-        QCOMPARE(dialogs.Message(u"?"_s, MessageIcon::Warning, buttons, 1), answer);
+        QCOMPARE(dialogs.Message(u"?"_s, MessageIcon::Warning, buttons), answer);
         QVERIFY(shown);
     }
 

@@ -3,19 +3,11 @@
 namespace morva {
 
 MessageAnswer ScriptedDialogs::DefaultAnswer(const MessageBoxRequest& request) {
-    static constexpr MessageAnswer okCancel[] = {MessageAnswer::Ok, MessageAnswer::Cancel};
-    static constexpr MessageAnswer yesNoCancel[] = {MessageAnswer::Yes, MessageAnswer::No,
-                                                    MessageAnswer::Cancel};
-    const int i = request.defaultButton - 1;
-    switch (request.buttons) {
-    case MessageButtons::OkCancel:
-        return i >= 0 && i < 2 ? okCancel[i] : MessageAnswer::Ok;
-    case MessageButtons::YesNoCancel:
-        return i >= 0 && i < 3 ? yesNoCancel[i] : MessageAnswer::Yes;
-    case MessageButtons::Ok:
-        break;
+    // Enter presses the named button, or the first.
+    if (request.defaultButton) {
+        return *request.defaultButton;
     }
-    return MessageAnswer::Ok;
+    return request.buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
 MessageAnswer ScriptedDialogs::ShowMessage(const MessageBoxRequest& request) {

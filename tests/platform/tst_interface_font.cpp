@@ -1,4 +1,3 @@
-#include "platform/font_start.h"
 #include "platform/interface_font.h"
 
 #include <QApplication>
@@ -36,7 +35,7 @@ QString OtherJapaneseFamily(const QString& except) {
 
 } // namespace
 
-class TestFontStart : public QObject {
+class TestInterfaceFont : public QObject {
     Q_OBJECT
 
     QFont desktop_;
@@ -46,17 +45,11 @@ private slots:
     void cleanup() { QApplication::setFont(desktop_); }
 
     void findsAFamilyThatCoversJapanese() {
-        const QString family = QString::fromStdString(FindJapaneseSansFamily());
+        const QString family = FindJapaneseSansFamily();
         if (family.isEmpty()) {
             QSKIP("no font here covers Japanese");
         }
         QVERIFY2(CoversJapanese(family), qPrintable(family));
-    }
-
-    void readAheadFindsTheSameFamily() {
-        FontStart ahead;
-        ahead.Wait();
-        QCOMPARE(ahead.JapaneseSansFamily(), FindJapaneseSansFamily());
     }
 
     // The application's font takes the Japanese family only where the desktop's has no
@@ -65,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("desktopFamily");
         QTest::addColumn<QString>("japanese");
         QTest::addColumn<bool>("taken");
-        const QString japanese = QString::fromStdString(FindJapaneseSansFamily());
+        const QString japanese = FindJapaneseSansFamily();
         const QString latin = LatinFamily();
         if (japanese.isEmpty() || latin.isEmpty()) {
             QSKIP("needs a Japanese and a Latin-only font");
@@ -92,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontStart)
-#include "tst_font_start.moc"
+QTEST_MAIN(TestInterfaceFont)
+#include "tst_interface_font.moc"
