@@ -1,7 +1,5 @@
 #include "editor/artwork.h"
 
-#include "platform/helper_thread.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -9,17 +7,11 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <cmath>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 static void InitEditorResources() {
     Q_INIT_RESOURCE(editor);
@@ -47,83 +39,6 @@ QSize DeviceSize(QSize logical, qreal ratio) {
                  static_cast<int>(std::lround(logical.height() * ratio)));
 }
 
-QImage DrawSvg(QSvgRenderer& renderer, QSize deviceSize) {
-    QImage image(deviceSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
-}
-
-// Pictures the first window needs, drawn on a thread of their own while the GUI thread makes
-// the windows. Only the GUI thread starts and takes; it joins before it reads anything.
-class DrawnAhead {
-public:
-    ~DrawnAhead() { Finish(); }
-
-    void Start(std::vector<std::pair<QString, QSize>> wanted) {
-        if (thread_.joinable() || !pictures_.empty()) {
-            return;
-        }
-        InitEditorResources();
-        for (auto& [file, size] : wanted) {
-            pictures_.push_back({std::move(file), size, QImage()});
-        }
-        try {
-            thread_ = StartHelperThread([this] { Draw(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the pictures are drawn when first painted, as always.
-            pictures_.clear();
-        }
-    }
-
-    std::optional<QImage> Take(const QString& file, QSize deviceSize) {
-        Finish();
-        for (Picture& p : pictures_) {
-            if (!p.image.isNull() && p.size == deviceSize && p.file == file) {
-                return std::exchange(p.image, QImage());
-            }
-        }
-        return std::nullopt;
-    }
-
-    void Finish() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-private:
-    struct Picture {
-        QString file;
-        QSize size;
-        QImage image;
-    };
-
-    void Draw() {
-        // One renderer per file; the pictures of a file come one after another.
-        std::unique_ptr<QSvgRenderer> renderer;
-        QString rendererFile;
-        for (Picture& p : pictures_) {
-            if (!renderer || rendererFile != p.file) {
-                renderer = std::make_unique<QSvgRenderer>(p.file);
-                rendererFile = p.file;
-            }
-            if (renderer->isValid()) {
-                p.image = DrawSvg(*renderer, p.size);
-            }
-        }
-    }
-
-    std::vector<Picture> pictures_;
-    std::thread thread_;
-};
-
-DrawnAhead& Ahead() {
-    static DrawnAhead ahead;
-    return ahead;
-}
-
 QPixmap RenderNormal(const QString& file, QSize deviceSize) {
     const QString key =
         QStringLiteral("morva:%1:%2x%3").arg(file).arg(deviceSize.width()).arg(deviceSize.height());
@@ -131,15 +46,11 @@ QPixmap RenderNormal(const QString& file, QSize deviceSize) {
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    if (std::optional<QImage> ready = Ahead().Take(file, deviceSize)) {
-        pixmap = QPixmap::fromImage(std::move(*ready));
-    } else {
-        pixmap = QPixmap(deviceSize);
-        pixmap.fill(Qt::transparent);
-        if (QSvgRenderer* renderer = RendererOf(file)) {
-            QPainter painter(&pixmap);
-            renderer->render(&painter);
-        }
+    pixmap = QPixmap(deviceSize);
+    pixmap.fill(Qt::transparent);
+    if (QSvgRenderer* renderer = RendererOf(file)) {
+        QPainter painter(&pixmap);
+        renderer->render(&painter);
     }
     QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -252,25 +163,6 @@ QCursor ToolCursor(int index, qreal devicePixelRatio) {
     const bool devicePixels = QGuiApplication::platformName() == QLatin1String("xcb");
     const QSize side = devicePixels ? pixmap.size() : pixmap.deviceIndependentSize().toSize();
     return QCursor(pixmap, side.width() / 2, side.height() / 2);
-}
-
-void DrawStartPicturesAhead() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal ratio = RatioOrOne(screen ? screen->devicePixelRatio() : 1.0);
-    std::vector<std::pair<QString, QSize>> wanted;
-    // X11 takes every size of the window icon as the first window is made.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        for (const QSize& size : WindowIconSizes()) {
-            wanted.emplace_back(QStringLiteral(":/editor/app_icon.svg"), DeviceSize(size, ratio));
-        }
-    }
-    for (TitlePicture p :
-         {TitlePicture::Title, TitlePicture::New, TitlePicture::Edit, TitlePicture::Exit}) {
-        wanted.emplace_back(TitleFile(p), DeviceSize(TitlePictureSize(p), ratio));
-    }
-    Ahead().Start(std::move(wanted));
-    // Joined before the application's objects go, whatever is still drawing.
-    qAddPostRoutine([] { Ahead().Finish(); });
 }
 
 QSize TitlePictureSize(TitlePicture picture) {

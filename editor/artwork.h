@@ -31,10 +31,4 @@ QSize TitlePictureSize(TitlePicture picture);
 QIcon TitlePictureIcon(TitlePicture picture);
 QPixmap TitlePixmap(TitlePicture picture, qreal devicePixelRatio);
 
-// Starts drawing the title window's pictures, and on X11 the window icon's sizes, at the
-// primary screen's pixel ratio on a thread of their own, so that they are ready when the
-// title window first paints. Call once the application is made; a picture asked for before
-// the thread is done waits for it.
-void DrawStartPicturesAhead();
-
 } // namespace morva

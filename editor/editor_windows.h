@@ -6,6 +6,7 @@
 #include "editor/frm_size.h"
 #include "editor/frm_title.h"
 
+#include <QList>
 #include <QStringList>
 
 class QApplication;
@@ -16,13 +17,8 @@ class Launcher;
 class Module1;
 
 // The application-wide settings of the editor: its name, version, desktop file, Qt's own
-// Japanese texts, the window icon, an end through UnloadAllForms only, and the title
-// window's pictures drawn ahead.
+// Japanese texts, the window icon and an end through UnloadAllForms only.
 void SetUpEditorApplication(QApplication& app);
-
-// The style, and the icon theme that menu bars ask for as they are made. Nothing here needs
-// a font, so it can run while the font configuration is still being read.
-void PrepareStyleWithoutFonts();
 
 // The editor's windows, made hidden in their order as the title window loads, and wired to
 // the document. main and the tests both build the editor through this one class.
@@ -43,6 +39,16 @@ public:
     FrmSelectShape frmSelectShape;
     FrmSize frmSize;
     FrmTitle frmTitle;
+
+    // The windows UnloadAllForms closed, in the order it closed them.
+    const QList<const QWidget*>& Unloaded() const { return closed_; }
+    bool IsUnloaded(const QWidget* window) const { return closed_.contains(window); }
+
+private:
+    // UnloadAllForms: each window closes once, in the order they were made.
+    void CloseAll();
+
+    QList<const QWidget*> closed_;
 };
 
 } // namespace morva

@@ -8,27 +8,21 @@
 #include "platform/accessible_role.h"
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
-#include "platform/kept_frame_group_box.h"
-#include "platform/kept_look.h"
-#include "platform/kept_menu_bar.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
 
 #include <QAction>
-#include <QBackingStore>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -119,11 +113,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     client->setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
     setCentralWidget(client);
 
-    // Nothing but the window's background lies beneath the frames.
     const auto frame = [client](const char16_t* title) {
-        auto* box = new KeptFrameGroupBox(Text(title), client);
-        box->SetStandsOnBackground(true);
-        return box;
+        return new QGroupBox(Text(title), client);
     };
     Frame1 = frame(u"プレイエリア");
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -138,10 +129,10 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame2 = frame(u"ステップ");
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(kFrame2.Pixels());
-    cmdBackStep = new KeptPushButton(Text(u"前のステップ"), Frame2);
+    cmdBackStep = new QPushButton(Text(u"前のステップ"), Frame2);
     cmdBackStep->setObjectName(QStringLiteral("cmdBackStep"));
     cmdBackStep->setGeometry(kCmdBackStep.Pixels());
-    cmdNextStep = new KeptPushButton(Text(u"次のステップ"), Frame2);
+    cmdNextStep = new QPushButton(Text(u"次のステップ"), Frame2);
     cmdNextStep->setObjectName(QStringLiteral("cmdNextStep"));
     cmdNextStep->setGeometry(kCmdNextStep.Pixels());
     connect(cmdBackStep, &QPushButton::clicked, this,
@@ -158,7 +149,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     optControl->setObjectName(QStringLiteral("optControl"));
     optControl->setExclusive(true);
     for (const ToolButton& tool : kTools) {
-        auto* button = new KeptToolButton(Frame3);
+        auto* button = new QToolButton(Frame3);
         // One exclusive group: a screen reader says "radio button", not "check box".
         SetAccessibleRole(button, QAccessible::RadioButton);
         button->setObjectName(QStringLiteral("optControl"));
@@ -184,12 +175,6 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     statusText_ = new QLabel(StatusBar1);
     statusText_->setObjectName(QStringLiteral("StatusBar1SimpleText"));
     StatusBar1->addPermanentWidget(statusText_, 1);
-    // The only text drawn anew at each step and each open: digits and kana need none of the
-    // optional shaping (kerning, ligatures), which takes half of its painting after a large
-    // read. Only the strategy is set: the rest of the font still follows the window's.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    statusText_->setFont(unshaped);
 
     BuildMenus();
 
@@ -198,7 +183,8 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
 
     setAcceptDrops(true);
 
-    module_.BindLiveShape(*shpMain);
+    shpMain->Show(module_.ShapeValues());
+    connect(&module_, &Module1::ShapeChanged, shpMain, &ShapeWidget::Show);
     setWindowTitle(module_.Caption());
     connect(&module_, &Module1::CaptionChanged, this, &QWidget::setWindowTitle);
     connect(&module_, &Module1::StatusChanged, statusText_, &QLabel::setText);
@@ -211,7 +197,6 @@ void FrmMain::AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* abou
 }
 
 void FrmMain::BuildMenus() {
-    setMenuBar(new KeptMenuBar(this));
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("frmMainMenuBar"));
     QMenu* parents[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -284,7 +269,7 @@ void FrmMain::BuildMenus() {
     });
 }
 
-LiveShape& FrmMain::ShpMain() {
+const ShapeWidget& FrmMain::ShpMain() const {
     return *shpMain;
 }
 
@@ -385,65 +370,6 @@ void FrmMain::KeepStatusSize() {
     statusText_->setFixedSize(statusText_->size());
 }
 
-void FrmMain::PrepareFirstShowing() {
-    // Placed at the first showing or here: either way, what follows is done.
-    if (placed_) {
-        return;
-    }
-    Place();
-    ensurePolished();
-    // The menu bar and the client area take the places the first showing gives them.
-    layout()->activate();
-    KeepStatusSize();
-    UpdatePlayAreaCursor(optControl->checkedId());
-    // Activated with no focus widget of its own, the window gives the focus to the first
-    // widget of its focus chain that takes it by tab.
-    QWidget* focused = focusWidget();
-    for (QWidget* w = nextInFocusChain(); focused == nullptr && w != this;
-         w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() && w->isVisibleTo(this)) {
-            focused = w;
-        }
-    }
-    for (auto* box : findChildren<KeptFrameGroupBox*>()) {
-        box->KeepLooksAhead();
-    }
-    for (auto* button : findChildren<KeptPushButton*>()) {
-        button->KeepLooksAhead(button == focused);
-    }
-    for (auto* button : findChildren<KeptToolButton*>()) {
-        button->KeepLooksAhead(button == focused);
-    }
-    static_cast<KeptMenuBar*>(menuBar())->KeepLooksAhead();
-    // Its items laid out, the menu bar asks the window to lay out again: done here, to the
-    // same places, and not at the showing.
-    layout()->activate();
-    // The status text is drawn anew at every showing, and it is still empty here: the glyphs
-    // of its words and of every digit are drawn once, so that the first showing finds them
-    // made.
-    QImage scratch(statusText_->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(devicePixelRatioF());
-    scratch.fill(Qt::transparent);
-    {
-        QPainter painter(&scratch);
-        painter.setFont(QFont(statusText_->font(), statusText_));
-        painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         Module1::StepStatusText(123456789, 0));
-    }
-    // The window's picture in memory is made, and each of its pages written once, now: the
-    // first showing would otherwise take a fault for every page as it paints.
-    winId();
-    if (QBackingStore* store = backingStore()) {
-        const QRect all = rect();
-        store->resize(all.size());
-        store->beginPaint(all);
-        if (QPaintDevice* device = store->paintDevice()) {
-            QPainter(device).fillRect(all, palette().brush(backgroundRole()));
-        }
-        store->endPaint();
-    }
-}
-
 void FrmMain::setVisible(bool visible) {
     if (visible) {
         Place();
@@ -485,7 +411,7 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 void FrmMain::closeEvent(QCloseEvent* event) {
     // Unsaved work is asked about first, unless the editor is already ending or the desktop
     // session is: a logout must never wait on a box.
-    if (!module_.IsUnloaded(this) && !module_.SessionEnding()) {
+    if (!module_.Unloading() && !module_.SessionEnding()) {
         bool proceed = false;
         gate_.Run([&] { proceed = module_.PromptSaveChanges(); });
         if (!proceed) {

@@ -17,7 +17,6 @@ namespace morva {
 
 class FrmSelectShape;
 class FrmSize;
-class LiveShape;
 class Module1;
 class ShapeWidget;
 
@@ -41,7 +40,8 @@ public:
     // The dialogs this window shows, made after it.
     void AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* about);
 
-    LiveShape& ShpMain();
+    // What the play area shows; the document holds the live shape itself.
+    const ShapeWidget& ShpMain() const;
     QString StatusText() const;
     bool DragMode() const { return dragMode_; }
     Tool SelectedTool() const;
@@ -50,12 +50,6 @@ public:
     void Frame1_MouseDown(Qt::MouseButton button, float x, float y);
     void Frame1_MouseMove(float x, float y);
     void optControl_Click(int index);
-
-    // Does ahead, while the window is hidden, what its first showing would do: places and lays
-    // it out, polishes it, makes the play area's cursor, keeps the looks its frames, buttons
-    // and menu bar will paint once it is shown, draws the status text's glyphs, and makes and
-    // writes its picture in memory. Its first frame is then mostly blits of kept looks.
-    void PrepareFirstShowing();
 
     void setVisible(bool visible) override;
 

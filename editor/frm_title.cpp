@@ -7,7 +7,6 @@
 #include "platform/accessible_role.h"
 #include "platform/dropped_file.h"
 #include "platform/fixed_window.h"
-#include "platform/kept_frame_group_box.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -84,7 +83,7 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
     // The frames and labels only explain: the pointer over them leaves the hint as it was.
     auto frame = [this](const char* name, const QString& caption, TwipsPlace place,
                         const char* labelName, const QString& text, QLabel*& label) {
-        auto* box = new KeptFrameGroupBox(caption, this);
+        auto* box = new QGroupBox(caption, this);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(place.Pixels());
         box->setAutoFillBackground(true);

@@ -1,46 +1,31 @@
-// MORVA_Editor: reads the font configuration on a thread while it loads the editor and its Qt
-// libraries, the two longest steps of the start, which so take place side by side.
-#include "editor/editor_main.h"
-#include "platform/font_start.h"
+// MORVA_Editor: the title window, or, given a problem file that opens, the main window with it.
+#include "editor/app_info.h"
+#include "editor/editor_windows.h"
+#include "editor/module1.h"
+#include "platform/interface_font.h"
+#include "platform/launcher.h"
+#include "platform/qt_dialogs.h"
+#include "platform/system_key_values.h"
 
-#include <climits>
-#include <cstdio>
-#include <dlfcn.h>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-// The editor's library, at its place relative to this program's own folder.
-std::string EditorLibraryPath() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof self) {
-        return {};
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    path.erase(path.rfind('/') + 1);
-    return path + MORVA_EDITOR_LIBRARY;
-}
-
-} // namespace
+#include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char* argv[]) {
-    morva::FontStart fonts;
-    const std::string library = EditorLibraryPath();
-    if (library.empty()) {
-        std::fprintf(stderr, "MORVA_Editor: cannot find its own folder\n");
-        return 1;
-    }
-    void* editor = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (editor == nullptr) {
-        std::fprintf(stderr, "MORVA_Editor: %s\n", dlerror());
-        return 1;
-    }
-    auto* run = reinterpret_cast<MorvaEditorMainFunction>(dlsym(editor, kEditorMainSymbol));
-    if (run == nullptr) {
-        std::fprintf(stderr, "MORVA_Editor: %s\n", dlerror());
-        return 1;
-    }
-    return run(argc, argv, fonts);
+    QApplication app(argc, argv);
+    morva::SetUpEditorApplication(app);
+    morva::PreferJapaneseInterfaceFont();
+
+    morva::QtDialogs dialogs(morva::kApplicationTitle);
+    morva::Module1 document(dialogs);
+    morva::SystemKeyValues keys;
+    morva::SystemLauncher launcher;
+    morva::EditorWindows windows(document, keys, launcher);
+    // A logout ends the editor at once: it must never wait on a question nobody answers.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &document,
+                     [&document](QSessionManager&) { document.EndSession(); });
+
+    // One optional argument: a problem file to open at start.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    windows.Start(arguments.isEmpty() ? QStringList() : QStringList{arguments.front()});
+    return QApplication::exec();
 }

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QWidget>
 #include <bit>
 
 namespace morva {
@@ -80,7 +79,7 @@ bool SameValues(const LiveShape& a, const LiveShape& b) {
 Module1::Module1(Dialogs& dialogs, QObject* parent)
     : QObject(parent), EndProcess([] { QCoreApplication::exit(0); }), dialogs_(dialogs) {
     // The live shape before any problem exists: the play area's design values.
-    SetValues(240, 120, 495, 495, static_cast<std::int16_t>(ShapeKind::Square), plainShape_);
+    SetValues(240, 120, 495, 495, static_cast<std::int16_t>(ShapeKind::Square), live_.values);
     connect(&undo_, &QUndoStack::indexChanged, this, &Module1::UpdateUndoOffer);
     connect(&undo_, &QUndoStack::canUndoChanged, this, &Module1::UpdateUndoOffer);
     connect(&undo_, &QUndoStack::canRedoChanged, this, &Module1::UpdateUndoOffer);
@@ -95,7 +94,7 @@ bool Module1::CanRedo() const {
 }
 
 bool Module1::DragMoved() const {
-    return drag_ && !SameValues(drag_->live, *shape_);
+    return drag_ && !SameValues(drag_->live, live_);
 }
 
 void Module1::UpdateUndoOffer() {
@@ -115,13 +114,38 @@ Module1::~Module1() {
     undo_.clear();
 }
 
-void Module1::BindLiveShape(LiveShape& shape) {
-    ApplyValues(ValuesOf(*shape_), shape);
-    shape_ = &shape;
+void Module1::DocumentShape::SetShape(std::int16_t kind) {
+    PlainLiveShape changed = values;
+    changed.SetShape(kind);
+    owner_.SetLiveShape(changed);
+}
+void Module1::DocumentShape::SetHeight(float twips) {
+    PlainLiveShape changed = values;
+    changed.SetHeight(twips);
+    owner_.SetLiveShape(changed);
+}
+void Module1::DocumentShape::SetWidth(float twips) {
+    PlainLiveShape changed = values;
+    changed.SetWidth(twips);
+    owner_.SetLiveShape(changed);
+}
+void Module1::DocumentShape::SetTop(float twips) {
+    PlainLiveShape changed = values;
+    changed.SetTop(twips);
+    owner_.SetLiveShape(changed);
+}
+void Module1::DocumentShape::SetLeft(float twips) {
+    PlainLiveShape changed = values;
+    changed.SetLeft(twips);
+    owner_.SetLiveShape(changed);
 }
 
-void Module1::AddForm(QWidget* window) {
-    forms_.append(window);
+void Module1::SetLiveShape(const PlainLiveShape& values) {
+    if (SameValues(values, live_.values)) {
+        return;
+    }
+    live_.values = values;
+    emit ShapeChanged(live_.values);
 }
 
 void Module1::SetCaption(const QString& caption) {
@@ -134,13 +158,13 @@ void Module1::SetCaptionFromPath(const QString& path) {
 }
 
 void Module1::LoadCurrentStep() {
-    store_.LoadStepIntoLiveShape(*shape_);
-    emit StepLoaded();
+    PlainLiveShape loaded;
+    store_.LoadStepIntoLiveShape(loaded);
+    SetLiveShape(loaded);
 }
 
 void Module1::LoadShape(const PlainLiveShape& values) {
-    ApplyValues(values, *shape_);
-    emit StepLoaded();
+    SetLiveShape(values);
 }
 
 // ---- Shared routines --------------------------------------------------------------------
@@ -148,8 +172,9 @@ void Module1::LoadShape(const PlainLiveShape& values) {
 void Module1::NewProblem() {
     drag_.reset();
     store_.ResetStore();
-    NewProblemShape(*shape_);
-    emit StepLoaded();
+    PlainLiveShape preset;
+    NewProblemShape(preset);
+    SetLiveShape(preset);
     store_.SetCurrentFilePath(QString());
     SetCaption(QStringLiteral("新規ファイル - ") + kApplicationTitle);
     CommonDialog1.FileName.clear();
@@ -169,20 +194,9 @@ QString Module1::StepStatusText(std::int32_t current, std::int32_t count) {
            QStringLiteral("最大ステップ：") + QString::number(count);
 }
 
-bool Module1::IsUnloaded(const QWidget* window) const {
-    return unloaded_.contains(window);
-}
-
 void Module1::UnloadAllForms() {
     ++unloadDepth_;
-    for (QWidget* window : forms_) {
-        if (window == nullptr || IsUnloaded(window)) {
-            continue;
-        }
-        // Marked first: the main window's close event runs UnloadAllForms again.
-        unloaded_.append(window);
-        window->close();
-    }
+    emit UnloadWanted();
     --unloadDepth_;
     if (unloadDepth_ == 0 && endRequests_ == 0) {
         ++endRequests_;
@@ -195,9 +209,9 @@ void Module1::UnloadAllForms() {
 // ---- File commands ----------------------------------------------------------------------
 
 bool Module1::PromptSaveChanges() {
-    const MessageAnswer answer =
-        dialogs_.Message(QStringLiteral("現在作成中/編集中の問題を保存しますか？"),
-                         MessageIcon::Question, MessageButtons::YesNoCancel, 3, kApplicationTitle);
+    const MessageAnswer answer = dialogs_.Message(
+        QStringLiteral("現在作成中/編集中の問題を保存しますか？"), MessageIcon::Question,
+        MessageButtons::YesNoCancel, MessageAnswer::Cancel, kApplicationTitle);
     if (answer == MessageAnswer::Cancel) {
         return false;
     }
@@ -256,7 +270,7 @@ bool Module1::SaveAs() {
 
 bool Module1::WriteProblemFile(const QString& path) {
     FinishDrag();
-    store_.CommitLiveShape(*shape_);
+    store_.CommitLiveShape(live_);
     if (!WriteStepRecords(path, store_.Records())) {
         return false;
     }
@@ -315,7 +329,7 @@ void Module1::NewFromTitle() {
 
 void Module1::MoveToStep(std::int32_t target) {
     FinishDrag();
-    store_.CommitLiveShape(*shape_);
+    store_.CommitLiveShape(live_);
     store_.SetCurrentStep(target);
     LoadCurrentStep();
     ShowStepStatus();
@@ -337,17 +351,18 @@ void Module1::Next() {
     }
     const std::int32_t last = store_.CurrentStep();
     const StepRecord record = store_.Record(last);
-    const PlainLiveShape live = ValuesOf(*shape_);
+    const PlainLiveShape live = live_.values;
     AppendStepNow();
     undo_.push(new AppendStepCommand(*this, last, record, live));
 }
 
 void Module1::AppendStepNow() {
-    store_.CommitLiveShape(*shape_);
+    store_.CommitLiveShape(live_);
     store_.AppendStep();
     store_.SetCurrentStep(store_.StepCount());
-    BlankStepShape(*shape_);
-    emit StepLoaded();
+    PlainLiveShape blank;
+    BlankStepShape(blank);
+    SetLiveShape(blank);
     ShowStepStatus();
 }
 
@@ -380,63 +395,67 @@ void Module1::LastStep() {
 
 // ---- The tools --------------------------------------------------------------------------
 
-void Module1::EditLiveShape(const QString& what, const std::function<void()>& change) {
+void Module1::EditLiveShape(const QString& what,
+                            const std::function<void(PlainLiveShape&)>& change) {
     FinishDrag();
     const std::int32_t step = store_.CurrentStep();
     const StepRecord record = store_.Record(step);
-    const PlainLiveShape before = ValuesOf(*shape_);
-    change();
-    if (SameValues(before, *shape_)) {
+    const PlainLiveShape before = live_.values;
+    PlainLiveShape after = before;
+    change(after);
+    if (SameValues(before, after)) {
         return;
     }
-    undo_.push(
-        new StepEditCommand(*this, what, step, {record, before}, {record, ValuesOf(*shape_)}));
+    SetLiveShape(after);
+    undo_.push(new StepEditCommand(*this, what, step, {record, before}, {record, after}));
 }
 
 void Module1::Enlarge() {
-    const float height = shape_->Height() + kResizeStep;
-    const float width = shape_->Width() + kResizeStep;
+    const float height = live_.Height() + kResizeStep;
+    const float width = live_.Width() + kResizeStep;
     if (height >= kSizeMax || width >= kSizeMax) {
         dialogs_.Message(Text(u"これ以上拡大できません。"), MessageIcon::Information);
         return;
     }
-    EditLiveShape(QStringLiteral("拡大"), [&] {
-        shape_->SetHeight(height);
-        shape_->SetWidth(width);
+    EditLiveShape(QStringLiteral("拡大"), [&](PlainLiveShape& shape) {
+        shape.SetHeight(height);
+        shape.SetWidth(width);
     });
 }
 
 void Module1::Shrink() {
-    const float height = shape_->Height() - kResizeStep;
-    const float width = shape_->Width() - kResizeStep;
+    const float height = live_.Height() - kResizeStep;
+    const float width = live_.Width() - kResizeStep;
     if (height <= kSizeMin || width <= kSizeMin) {
         dialogs_.Message(Text(u"これ以上縮小できません。"), MessageIcon::Information);
         return;
     }
-    EditLiveShape(QStringLiteral("縮小"), [&] {
-        shape_->SetHeight(height);
-        shape_->SetWidth(width);
+    EditLiveShape(QStringLiteral("縮小"), [&](PlainLiveShape& shape) {
+        shape.SetHeight(height);
+        shape.SetWidth(width);
     });
 }
 
 void Module1::ChangeKind(std::int16_t kind) {
-    EditLiveShape(QStringLiteral("図形変更"), [&] { shape_->SetShape(kind); });
+    EditLiveShape(QStringLiteral("図形変更"), [&](PlainLiveShape& shape) { shape.SetShape(kind); });
 }
 
 void Module1::ChangeSize(float height, float width) {
-    EditLiveShape(QStringLiteral("サイズを指定して変更"), [&] {
-        shape_->SetHeight(height);
-        shape_->SetWidth(width);
+    EditLiveShape(QStringLiteral("サイズを指定して変更"), [&](PlainLiveShape& shape) {
+        shape.SetHeight(height);
+        shape.SetWidth(width);
     });
 }
 
 void Module1::DragTo(float x, float y) {
     if (!drag_) {
         const std::int32_t step = store_.CurrentStep();
-        drag_ = DragStart{step, store_.Record(step), ValuesOf(*shape_)};
+        drag_ = DragStart{step, store_.Record(step), live_.values};
     }
-    shape_->SetLeft(x - shape_->Width() / 2);
-    shape_->SetTop(y - shape_->Height() / 2);
+    PlainLiveShape moved = live_.values;
+    moved.SetLeft(x - moved.Width() / 2);
+    moved.SetTop(y - moved.Height() / 2);
+    SetLiveShape(moved);
     UpdateUndoOffer();
 }
 
@@ -450,12 +469,12 @@ void Module1::FinishDrag() {
     }
     const DragStart start = *drag_;
     drag_.reset();
-    if (SameValues(start.live, *shape_)) {
+    if (SameValues(start.live, live_)) {
         UpdateUndoOffer();
         return;
     }
     undo_.push(new StepEditCommand(*this, QStringLiteral("移動"), start.step,
-                                   {start.record, start.live}, {start.record, ValuesOf(*shape_)}));
+                                   {start.record, start.live}, {start.record, live_.values}));
 }
 
 // ---- Step editing -----------------------------------------------------------------------
@@ -471,10 +490,10 @@ void Module1::StepPaste() {
     }
     FinishDrag();
     const std::int32_t target = store_.CurrentStep();
-    const StepEditCommand::State before{store_.Record(target), ValuesOf(*shape_)};
+    const StepEditCommand::State before{store_.Record(target), live_.values};
     store_.CopyStepRecord(static_cast<std::int32_t>(*source), target);
     LoadCurrentStep();
-    const StepEditCommand::State after{store_.Record(target), ValuesOf(*shape_)};
+    const StepEditCommand::State after{store_.Record(target), live_.values};
     if (before.record == after.record && SameValues(before.live, after.live)) {
         return;
     }
@@ -483,13 +502,15 @@ void Module1::StepPaste() {
 }
 
 void Module1::StepClear() {
-    const MessageAnswer answer = dialogs_.Message(
-        QStringLiteral("このステップの作業内容をクリアします。よろしいですか？"),
-        MessageIcon::Warning, MessageButtons::OkCancel, 2, QStringLiteral("ステップのクリア"));
+    const MessageAnswer answer =
+        dialogs_.Message(QStringLiteral("このステップの作業内容をクリアします。よろしいですか？"),
+                         MessageIcon::Warning, MessageButtons::OkCancel, MessageAnswer::Cancel,
+                         QStringLiteral("ステップのクリア"));
     if (answer != MessageAnswer::Ok) {
         return;
     }
-    EditLiveShape(QStringLiteral("ステップのクリア"), [&] { BlankStepShape(*shape_); });
+    EditLiveShape(QStringLiteral("ステップのクリア"),
+                  [](PlainLiveShape& shape) { BlankStepShape(shape); });
 }
 
 void Module1::StepDelete() {
@@ -501,14 +522,14 @@ void Module1::StepDelete() {
     }
     const MessageAnswer answer = dialogs_.Message(
         QStringLiteral("現在のステップを削除します。よろしいですか？"), MessageIcon::Warning,
-        MessageButtons::OkCancel, 2, QStringLiteral("ステップの削除"));
+        MessageButtons::OkCancel, MessageAnswer::Cancel, QStringLiteral("ステップの削除"));
     if (answer != MessageAnswer::Ok) {
         return;
     }
     FinishDrag();
     const std::int32_t step = store_.CurrentStep();
     const StepRecord record = store_.Record(step);
-    const PlainLiveShape live = ValuesOf(*shape_);
+    const PlainLiveShape live = live_.values;
     DeleteStepNow();
     undo_.push(new DeleteStepCommand(*this, step, record, live));
 }
@@ -534,7 +555,7 @@ void Module1::Redo() {
 void Module1::StandOn(std::int32_t step) {
     drag_.reset();
     if (step != store_.CurrentStep()) {
-        store_.CommitLiveShape(*shape_);
+        store_.CommitLiveShape(live_);
         store_.SetCurrentStep(step);
     }
 }

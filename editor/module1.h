@@ -6,15 +6,12 @@
 #include "problem/live_shape.h"
 #include "problem/step_store.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace morva {
 
@@ -38,11 +35,12 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
 
-    // The live shape: the main window's shpMain once bound, a plain one before.
-    LiveShape& Shape() { return *shape_; }
-    const LiveShape& Shape() const { return *shape_; }
-    // shape takes over the values of the live shape so far.
-    void BindLiveShape(LiveShape& shape);
+    // The live shape: the step being edited, apart from its record in the store. Every change
+    // is told once through ShapeChanged; a set through this interface is an edit of its own,
+    // as a person's would be.
+    LiveShape& Shape() { return live_; }
+    const LiveShape& Shape() const { return live_; }
+    const PlainLiveShape& ShapeValues() const { return live_.values; }
 
     // Keeps the last full path either file dialog returned; offered as the next name.
     CommonDialog CommonDialog1;
@@ -50,17 +48,15 @@ public:
     const QString& Caption() const { return caption_; }
     const QString& StatusText() const { return status_; }
 
-    // The windows UnloadAllForms closes, in the order they are added.
-    void AddForm(QWidget* window);
-
     // A fresh one-step problem with no file; shows and hides nothing.
     void NewProblem();
     // "現在のステップ：n / 最大ステップ：m".
     void ShowStepStatus();
     static QString StepStatusText(std::int32_t current, std::int32_t count);
-    // Closes every window in order, each once; the process ends after the outermost call.
+    // Asks every window to close, in their order (UnloadWanted); the process ends after the
+    // outermost call. A window's own close that comes of it runs this again, to no effect.
     void UnloadAllForms();
-    bool IsUnloaded(const QWidget* window) const;
+    bool Unloading() const { return unloadDepth_ > 0 || endRequests_ > 0; }
     // How the process ends; tests count the calls instead.
     std::function<void()> EndProcess;
     int EndRequests() const { return endRequests_; }
@@ -123,8 +119,10 @@ public:
 signals:
     void CaptionChanged(const QString& caption);
     void StatusChanged(const QString& text);
-    // The live shape took a stored record or a preset.
-    void StepLoaded();
+    // The live shape changed, by a command, a load or a preset: one signal a change.
+    void ShapeChanged(const morva::PlainLiveShape& shape);
+    // Every window is to close, in the order the editor made them.
+    void UnloadWanted();
     void MainWindowWanted();
     void TitleWindowWanted();
     // CanUndo or CanRedo changed.
@@ -138,23 +136,44 @@ private:
     void SetCaptionFromPath(const QString& path);
     void LoadCurrentStep();
     void LoadShape(const PlainLiveShape& values);
-    // Runs change on the live shape and records it as one undo step if it changed anything.
-    void EditLiveShape(const QString& what, const std::function<void()>& change);
+    // The one way the live shape changes; tells ShapeChanged when anything differs.
+    void SetLiveShape(const PlainLiveShape& values);
+    // Runs change on a copy of the live shape, takes the result and records it as one undo
+    // step if it changed anything.
+    void EditLiveShape(const QString& what, const std::function<void(PlainLiveShape&)>& change);
     void FinishDrag();
     bool DragMoved() const;
     void UpdateUndoOffer();
     void AppendStepNow();
     void DeleteStepNow();
 
+    // The live shape as the document holds it: each set goes through SetLiveShape.
+    class DocumentShape final : public LiveShape {
+    public:
+        explicit DocumentShape(Module1& owner) : owner_(owner) {}
+        std::int16_t Shape() const override { return values.Shape(); }
+        float Height() const override { return values.Height(); }
+        float Width() const override { return values.Width(); }
+        float Top() const override { return values.Top(); }
+        float Left() const override { return values.Left(); }
+        void SetShape(std::int16_t kind) override;
+        void SetHeight(float twips) override;
+        void SetWidth(float twips) override;
+        void SetTop(float twips) override;
+        void SetLeft(float twips) override;
+
+        PlainLiveShape values;
+
+    private:
+        Module1& owner_;
+    };
+
     Dialogs& dialogs_;
     StepStore store_;
-    PlainLiveShape plainShape_;
-    LiveShape* shape_ = &plainShape_;
+    DocumentShape live_{*this};
     QUndoStack undo_;
     QString caption_ = kApplicationTitle;
     QString status_;
-    QList<QWidget*> forms_;
-    QList<const QWidget*> unloaded_;
     int unloadDepth_ = 0;
     int endRequests_ = 0;
     bool sessionEnding_ = false;

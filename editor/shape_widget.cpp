@@ -29,12 +29,6 @@ ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleDescription(QStringLiteral("プレイエリアの図形"));
-    // The play area's design values, until a problem gives the shape its own.
-    values_.SetTop(240);
-    values_.SetLeft(120);
-    values_.SetHeight(495);
-    values_.SetWidth(495);
-    values_.SetShape(static_cast<std::int16_t>(ShapeKind::Square));
     setAccessibleName(DescribeShape(values_));
     if (parent != nullptr) {
         setGeometry(parent->rect());
@@ -42,28 +36,8 @@ ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void ShapeWidget::SetShape(std::int16_t kind) {
-    values_.SetShape(kind);
-    Changed();
-}
-void ShapeWidget::SetHeight(float twips) {
-    values_.SetHeight(twips);
-    Changed();
-}
-void ShapeWidget::SetWidth(float twips) {
-    values_.SetWidth(twips);
-    Changed();
-}
-void ShapeWidget::SetTop(float twips) {
-    values_.SetTop(twips);
-    Changed();
-}
-void ShapeWidget::SetLeft(float twips) {
-    values_.SetLeft(twips);
-    Changed();
-}
-
-void ShapeWidget::Changed() {
+void ShapeWidget::Show(const PlainLiveShape& values) {
+    values_ = values;
     setAccessibleName(DescribeShape(values_));
     // The widget covers the whole play area and is not opaque: a whole update would have the
     // play area beneath drawn again in full for a figure a fraction of its size. One growing

@@ -6,27 +6,19 @@
 
 namespace morva {
 
-// shpMain: the live shape, drawn as an outline inside the play area. The widget covers
-// its whole parent and paints the figure in the parent's coordinates, so a fractional or
-// far-away position never turns into a widget geometry. It takes no mouse input: a click
-// on the shape is a click on the play area.
-class ShapeWidget final : public QWidget, public LiveShape {
+// shpMain: the live shape, drawn as an outline inside the play area. It paints what it is
+// told and holds no state of the document. The widget covers its whole parent and paints the
+// figure in the parent's coordinates, so a fractional or far-away position never turns into a
+// widget geometry. It takes no mouse input: a click on the shape is a click on the play area.
+class ShapeWidget final : public QWidget {
     Q_OBJECT
 
 public:
     explicit ShapeWidget(QWidget* parent);
 
-    std::int16_t Shape() const override { return values_.Shape(); }
-    float Height() const override { return values_.Height(); }
-    float Width() const override { return values_.Width(); }
-    float Top() const override { return values_.Top(); }
-    float Left() const override { return values_.Left(); }
-
-    void SetShape(std::int16_t kind) override;
-    void SetHeight(float twips) override;
-    void SetWidth(float twips) override;
-    void SetTop(float twips) override;
-    void SetLeft(float twips) override;
+    // Draws values from now on; repaints only where the figure was and where it is.
+    void Show(const PlainLiveShape& values);
+    const PlainLiveShape& Shown() const { return values_; }
 
     // The figure's box in logical pixels of the parent, or an empty rect when nothing
     // can be drawn (no area, or values that are not numbers).
@@ -37,8 +29,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Repaints what changed and tells assistive technology what the shape now is.
-    void Changed();
     // The box the figure is drawn in: FigureRect, or the square centred in it for a square
     // kind; empty when nothing is drawn.
     QRectF DrawnBox() const;

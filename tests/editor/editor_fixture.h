@@ -2,6 +2,7 @@
 
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "editor/shape_widget.h"
 #include "problem/step_record.h"
 #include "support/fake_hive.h"
 #include "support/recording_launcher.h"
@@ -44,7 +45,7 @@ struct Editor {
         }
     }
 
-    LiveShape& Shape() { return frmMain.ShpMain(); }
+    LiveShape& Shape() { return module.Shape(); }
     StepStore& Store() { return module.Store(); }
 
     template <typename T = QWidget> T* Find(const char* name) {

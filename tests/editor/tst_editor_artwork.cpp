@@ -65,14 +65,6 @@ class TestArtwork : public QObject {
     Q_OBJECT
 
 private slots:
-    // As the editor starts: the title pictures at the screen's ratio come from the thread
-    // that draws them ahead, and every row below holds them to a direct render. Asking
-    // twice starts nothing more.
-    void initTestCase() {
-        DrawStartPicturesAhead();
-        DrawStartPicturesAhead();
-    }
-
     void renderedAtTheRatioInUse_data() {
         QTest::addColumn<int>("picture");
         QTest::addColumn<qreal>("ratio");

@@ -1,5 +1,5 @@
 #include "editor/artwork.h"
-#include "tests/editor/editor_fixture.h"
+#include "editor_fixture.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -726,7 +726,7 @@ private slots:
         QCOMPARE(e->dialogs.messages.front().buttons, MessageButtons::YesNoCancel);
         QCOMPARE(e->frmMain.isVisible(), !ends);
         QCOMPARE(e->module.EndRequests(), ends ? 1 : 0);
-        QCOMPARE(e->module.IsUnloaded(&e->frmTitle), ends);
+        QCOMPARE(e->windows.IsUnloaded(&e->frmTitle), ends);
     }
 
     void sessionEndClosesWithoutAsking() {
@@ -740,9 +740,9 @@ private slots:
         e->dialogs.messageAnswers.push_back(MessageAnswer::No);
         e->frmMain.close();
         QVERIFY(!e->frmMain.isVisible());
-        QVERIFY(e->module.IsUnloaded(&e->frmMain));
-        QVERIFY(e->module.IsUnloaded(&e->frmSelectShape));
-        QVERIFY(e->module.IsUnloaded(&e->frmSize));
+        QVERIFY(e->windows.IsUnloaded(&e->frmMain));
+        QVERIFY(e->windows.IsUnloaded(&e->frmSelectShape));
+        QVERIFY(e->windows.IsUnloaded(&e->frmSize));
         QVERIFY(!e->frmSelectShape.isVisible());
         QVERIFY(!e->frmSize.isVisible());
         QCOMPARE(e->module.EndRequests(), 1);

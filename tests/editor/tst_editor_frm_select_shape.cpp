@@ -1,4 +1,4 @@
-#include "tests/editor/editor_fixture.h"
+#include "editor_fixture.h"
 
 #include <QLabel>
 #include <QListWidget>

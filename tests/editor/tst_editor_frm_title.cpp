@@ -1,12 +1,7 @@
 // The title window: where the editor starts, its hints, New, Edit and Exit, and the way
 // back to it from the main window.
-#include "platform/kept_frame_group_box.h"
-#include "platform/kept_look.h"
-#include "platform/kept_menu_bar.h"
+#include "editor_fixture.h"
 #include "problem/problem_file.h"
-#include "tests/editor/editor_fixture.h"
-#include "tests/platform/counting_style.h"
-#include "tests/platform/same_look.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -135,64 +130,6 @@ private slots:
         QVERIFY(e->dialogs.messages.empty());
     }
 
-    // While the title window waits for a choice, and only once its first frame is painted,
-    // the main window does ahead what its first showing would: New then shows it with every
-    // frame, button and the menu bar put back from looks kept ahead, none drawn again.
-    void theMainWindowIsMadeReadyAfterTheTitlesFirstFrame() {
-        e.reset();
-        const QString styleName = QApplication::style()->name();
-        auto* style = new test::CountingStyle;
-        QApplication::setStyle(style);
-        {
-            ScriptedDialogs dialogs{kApplicationTitle};
-            Module1 module{dialogs};
-            module.EndProcess = [] {};
-            FakeHive hive;
-            RecordingLauncher launcher;
-            EditorWindows windows{module, hive, launcher};
-            // The main window's frames, buttons and menu bar.
-            style->counted = [&windows](const QWidget* w) {
-                return windows.frmMain.isAncestorOf(w) &&
-                       (qobject_cast<const KeptFrameGroupBox*>(w) != nullptr ||
-                        qobject_cast<const KeptPushButton*>(w) != nullptr ||
-                        qobject_cast<const KeptToolButton*>(w) != nullptr ||
-                        qobject_cast<const KeptMenuBar*>(w) != nullptr);
-            };
-            int drawsAtTheTitlesFrame = -1;
-            struct FirstPaint final : QObject {
-                std::function<void()> seen;
-                bool eventFilter(QObject*, QEvent* event) override {
-                    if (event->type() == QEvent::Paint && seen) {
-                        std::exchange(seen, nullptr)();
-                    }
-                    return false;
-                }
-            } firstPaint;
-            firstPaint.seen = [&] { drawsAtTheTitlesFrame = style->draws; };
-            windows.frmTitle.installEventFilter(&firstPaint);
-            windows.Start();
-            QVERIFY(QTest::qWaitForWindowExposed(&windows.frmTitle));
-            QTRY_VERIFY(style->draws > 0);
-            QCOMPARE(drawsAtTheTitlesFrame, 0);
-            // Laid out ahead too: the showing finds nothing left to lay out.
-            QVERIFY(!windows.frmMain.layout()->activate());
-            style->draws = 0;
-            module.NewFromTitle();
-            QVERIFY(QTest::qWaitForWindowExposed(&windows.frmMain));
-            QVERIFY(QTest::qWaitForWindowActive(&windows.frmMain));
-            QCoreApplication::processEvents();
-            QCOMPARE(style->draws, 0);
-            // As a main window shows that was not made ready ahead.
-            const QImage prepared = windows.frmMain.grab().toImage();
-            Editor reference;
-            reference.frmMain.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&reference.frmMain));
-            QCOMPARE(reference.frmMain.geometry(), windows.frmMain.geometry());
-            QVERIFY(test::SameLook(prepared, reference.frmMain.grab().toImage()));
-        }
-        QApplication::setStyle(styleName);
-    }
-
     void editThatFailsLeavesTheTitleWindow_data() {
         QTest::addColumn<bool>("cancel");
         QTest::newRow("cancelled") << true;
@@ -243,10 +180,10 @@ private slots:
         }
         QCOMPARE(e->module.EndRequests(), 1);
         QVERIFY(e->dialogs.messages.empty());
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{&e->windows.frmAbout, &e->frmMain, &e->frmSelectShape,
-                                             &e->frmSize, &e->frmTitle}) {
-            QVERIFY(e->module.IsUnloaded(w));
+        const QList<const QWidget*> order{&e->windows.frmAbout, &e->frmMain, &e->frmSelectShape,
+                                          &e->frmSize, &e->frmTitle};
+        QCOMPARE(e->windows.Unloaded(), order);
+        for (const QWidget* w : order) {
             QVERIFY(!w->isVisible());
         }
     }

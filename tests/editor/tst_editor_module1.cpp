@@ -78,7 +78,7 @@ private slots:
         doc->CommonDialog1.FileName = u"/somewhere/else.csv"_s;
         QSignalSpy caption(doc.get(), &Module1::CaptionChanged);
         QSignalSpy status(doc.get(), &Module1::StatusChanged);
-        QSignalSpy loaded(doc.get(), &Module1::StepLoaded);
+        QSignalSpy loaded(doc.get(), &Module1::ShapeChanged);
         doc->NewProblem();
         QCOMPARE(caption.size(), 1);
         QCOMPARE(caption.front().front().toString(), u"新規ファイル - MORVA Editor"_s);
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(asked.text, u"現在作成中/編集中の問題を保存しますか？"_s);
         QCOMPARE(asked.icon, MessageIcon::Question);
         QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
-        QCOMPARE(asked.defaultButton, 3);
+        QCOMPARE(asked.defaultButton, MessageAnswer::Cancel);
         QCOMPARE(asked.title, u"MORVA Editor"_s);
         QCOMPARE(dialogs->fileDialogs.size(), saveDialogShown ? 1u : 0u);
         QCOMPARE(doc->EndRequests(), ends ? 1 : 0);
@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(asked.title, u"ステップのクリア"_s);
         QCOMPARE(asked.icon, MessageIcon::Warning);
         QCOMPARE(asked.buttons, MessageButtons::OkCancel);
-        QCOMPARE(asked.defaultButton, 2);
+        QCOMPARE(asked.defaultButton, MessageAnswer::Cancel);
         QCOMPARE(StepStore::RecordOf(doc->Shape()), stored);
         dialogs->messageAnswers.push_back(MessageAnswer::Ok);
         doc->StepClear();
@@ -405,7 +405,7 @@ private slots:
         const MessageBoxRequest& asked = dialogs->messages.back();
         QCOMPARE(asked.text, u"現在のステップを削除します。よろしいですか？"_s);
         QCOMPARE(asked.title, u"ステップの削除"_s);
-        QCOMPARE(asked.defaultButton, 2);
+        QCOMPARE(asked.defaultButton, MessageAnswer::Cancel);
         QCOMPARE(doc->Store().StepCount(), count - 1);
         QCOMPARE(doc->Store().CurrentStep(), standsOn);
         QCOMPARE(doc->Shape().Shape(), showsKindOf % 6);

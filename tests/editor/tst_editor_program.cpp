@@ -1,9 +1,5 @@
-// The MORVA_Editor program as built: a small program that loads the editor's library from
-// its place beside the program's folder.
-#include <QDir>
-#include <QFile>
+// The MORVA_Editor program as built, run as a process.
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -31,26 +27,9 @@ class TestEditorProgram : public QObject {
     }
 
 private slots:
-    void startsWithTheLibraryInItsPlace() {
+    void startsAndKeepsRunning() {
         QString errors;
         QVERIFY2(KeepsRunning(QStringLiteral(MORVA_EDITOR_PROGRAM), &errors), qPrintable(errors));
-    }
-
-    // A copy of the program without the library beside it says so and ends, with no crash.
-    void saysWhenTheLibraryIsMissing() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString copy = dir.filePath(u"bin/MORVA_Editor"_s);
-        QVERIFY(QDir().mkpath(dir.filePath(u"bin"_s)));
-        QVERIFY(QFile::copy(QStringLiteral(MORVA_EDITOR_PROGRAM), copy));
-        QProcess process;
-        process.start(copy, {});
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(errors.startsWith(u"MORVA_Editor: "_s) && errors.contains(u"MORVA_Editor.so"_s),
-                 qPrintable(errors));
     }
 };
 

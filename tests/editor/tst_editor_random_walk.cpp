@@ -7,13 +7,13 @@
 //
 // MORVA_WALK_SEED=<n> walks that one seed; MORVA_WALK_COMMANDS=<n> sets the commands a seed.
 // A fault names its seed and command number; the same two values replay it.
+#include "editor_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/twips.h"
 #include "platform/typed_number.h"
 #include "problem/problem_file.h"
 #include "problem/rounding.h"
 #include "support/editor_state.h"
-#include "tests/editor/editor_fixture.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -1144,6 +1144,8 @@ private:
         const LiveShape& live = E().Shape();
         Expect(live.Shape() >= 0 && live.Shape() <= 5 && live.Height() >= 0 && live.Width() >= 0,
                u"the live shape cannot be drawn"_s);
+        Expect(SameValues(E().frmMain.ShpMain().Shown(), live),
+               u"the play area shows another shape than the document holds"_s);
         const QString status = StatusLine(store.CurrentStep(), n);
         Expect(E().module.StatusText() == status && E().frmMain.StatusText() == status,
                u"the status line reads '"_s + E().frmMain.StatusText() + u"'"_s);

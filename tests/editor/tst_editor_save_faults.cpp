@@ -3,9 +3,9 @@
 // was. Each must keep the old file byte for byte, leave no temporary file, and leave the
 // document as it stood (the current step committed), through the document and through the
 // main window's menu; once the fault is gone the same command saves every step.
+#include "editor_fixture.h"
 #include "problem/problem_file.h"
 #include "support/editor_state.h"
-#include "tests/editor/editor_fixture.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // A command that is already running ignores a second start: a queued second press in the
 // play area, a button, a menu item or a shortcut reached while a tool's dialog or a box is
 // up must neither enter the dialog again nor run anything under it.
+#include "editor_fixture.h"
 #include "support/editor_state.h"
-#include "tests/editor/editor_fixture.h"
 
 #include <QLineEdit>
 #include <QListWidget>

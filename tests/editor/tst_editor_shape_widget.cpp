@@ -7,6 +7,20 @@ using namespace Qt::StringLiterals;
 
 using namespace morva;
 
+namespace {
+
+PlainLiveShape Values(int kind, float left, float top, float width, float height) {
+    PlainLiveShape values;
+    values.SetShape(static_cast<std::int16_t>(kind));
+    values.SetLeft(left);
+    values.SetTop(top);
+    values.SetWidth(width);
+    values.SetHeight(height);
+    return values;
+}
+
+} // namespace
+
 // The live shape takes whatever a file or a drag gives it and still draws, or draws
 // nothing, without ending the editor.
 class TestShapeWidget : public QObject {
@@ -43,12 +57,8 @@ private slots:
         QWidget area;
         area.resize(433, 433);
         ShapeWidget shape(&area);
-        shape.SetShape(static_cast<std::int16_t>(kind));
-        shape.SetLeft(left);
-        shape.SetTop(top);
-        shape.SetWidth(width);
-        shape.SetHeight(height);
-        QCOMPARE(shape.Left(), left); // kept exactly, NaN aside
+        shape.Show(Values(kind, left, top, width, height));
+        QCOMPARE(shape.Shown().Left(), left); // kept exactly, NaN aside
         QCOMPARE(shape.geometry(), area.rect());
         QCOMPARE(!shape.FigureRect().isEmpty(), drawn);
         const QImage image = area.grab().toImage();
@@ -60,15 +70,12 @@ private slots:
         area.resize(433, 433);
         area.setStyleSheet(u"background: white"_s);
         ShapeWidget shape(&area);
-        shape.SetLeft(0);
-        shape.SetTop(0);
-        shape.SetWidth(3000); // 200 x 100 pixels: the square is 100 wide, from x 50
-        shape.SetHeight(1500);
-        shape.SetShape(1);
+        // 200 x 100 pixels: the square is 100 wide, from x 50.
+        shape.Show(Values(1, 0, 0, 3000, 1500));
         QImage image = area.grab().toImage();
         QVERIFY(image.pixelColor(50, 50) != image.pixelColor(40, 50));
         QCOMPARE(image.pixelColor(10, 0), image.pixelColor(10, 50));
-        shape.SetShape(0);
+        shape.Show(Values(0, 0, 0, 3000, 1500));
         image = area.grab().toImage();
         QVERIFY(image.pixelColor(10, 0) != image.pixelColor(10, 50));
         QVERIFY(shape.testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -113,13 +120,10 @@ private slots:
         palette.setColor(QPalette::Window, Qt::white);
         area.setPalette(palette);
         ShapeWidget shape(&area);
-        // The kind last, so that the first call already moves the figure.
         const auto set = [&shape](const QList<double>& v) {
-            shape.SetLeft(static_cast<float>(v[1]));
-            shape.SetTop(static_cast<float>(v[2]));
-            shape.SetWidth(static_cast<float>(v[3]));
-            shape.SetHeight(static_cast<float>(v[4]));
-            shape.SetShape(static_cast<std::int16_t>(v[0]));
+            shape.Show(Values(static_cast<int>(v[0]), static_cast<float>(v[1]),
+                              static_cast<float>(v[2]), static_cast<float>(v[3]),
+                              static_cast<float>(v[4])));
         };
         if (!from.isEmpty()) {
             set(from);
