@@ -2,6 +2,7 @@
 #include "editor/app_info.h"
 #include "editor/editor_windows.h"
 #include "editor/module1.h"
+#include "platform/command_line.h"
 #include "platform/interface_font.h"
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
@@ -11,7 +12,19 @@
 #include <QSessionManager>
 
 int main(int argc, char* argv[]) {
+    morva::CommandLine line({QStringLiteral("MORVA_Editor"), morva::kApplicationTitle,
+                             morva::kApplicationVersion,
+                             QStringLiteral("Makes and edits MORVA problems step by step."), true});
+    // --help and --version need no display.
+    if (const std::optional<int> end = line.AnswerEarly(argc, argv)) {
+        line.Print();
+        return *end;
+    }
     QApplication app(argc, argv);
+    if (const std::optional<int> end = line.Answer(QApplication::arguments())) {
+        line.Print();
+        return *end;
+    }
     morva::SetUpEditorApplication(app);
     morva::PreferJapaneseInterfaceFont();
 
@@ -25,7 +38,7 @@ int main(int argc, char* argv[]) {
                      [&document](QSessionManager&) { document.EndSession(); });
 
     // One optional argument: a problem file to open at start.
-    const QStringList arguments = QApplication::arguments().mid(1);
-    windows.Start(arguments.isEmpty() ? QStringList() : QStringList{arguments.front()});
+    const QStringList& files = line.Files();
+    windows.Start(files.isEmpty() ? QStringList() : QStringList{files.front()});
     return QApplication::exec();
 }

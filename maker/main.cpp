@@ -1,6 +1,7 @@
 #include "maker/app_info.h"
 #include "maker/frm_main.h"
 #include "maker/random_source.h"
+#include "platform/command_line.h"
 #include "platform/qt_dialogs.h"
 #include "platform/translations.h"
 
@@ -8,7 +9,19 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    morva::CommandLine line(
+        {QStringLiteral("MORVA_Maker"), morva::kMakerTitle, morva::kMakerVersion,
+         QStringLiteral("Writes a random MORVA problem of a number of steps."), false});
+    // --help and --version need no display.
+    if (const std::optional<int> end = line.AnswerEarly(argc, argv)) {
+        line.Print();
+        return *end;
+    }
     QApplication app(argc, argv);
+    if (const std::optional<int> end = line.Answer(QApplication::arguments())) {
+        line.Print();
+        return *end;
+    }
     // Only the name: a display name would be appended to every dialog's own title.
     QApplication::setApplicationName(morva::kMakerTitle);
     QApplication::setApplicationVersion(morva::kMakerVersion);
