@@ -1,8 +1,8 @@
-// Any bytes as a problem file: the reader never crashes and, with either whole-line parser,
-// agrees with the literal reference reader, and whatever it accepts formats back into lines
-// that read the same.
+// Any bytes as a problem file: the reader never crashes and, with each whole-line parser and
+// with the careful one alone, agrees with the literal reference reader, and whatever it
+// accepts formats back into lines that read the same.
 // The input lives in a memory file, so nothing touches a disk; the fuzz build reads in small
-// chunks, so the seams between reads and between threads' parts fall inside short inputs.
+// chunks, so the seams between reads fall inside short inputs.
 #include "fuzz/fuzz_entry.h"
 #include "problem/file_internal.h"
 #include "problem/problem_file.h"
@@ -46,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto expected = morva::ReferenceReadStepRecords(bytes);
-    // Both whole-line parsers where the processor has the wide one; the wide one last, so
-    // that what follows checks the records of the usual read.
-    morva::file_internal::AllowWideLineParser(false);
-    if (morva::ReadStepRecords(path) != expected) {
-        std::abort();
+    using morva::file_internal::WholeLines;
+    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2, WholeLines::Avx2}) {
+        if (morva::file_internal::ReadStepRecordsWith(path, lines) != expected) {
+            std::abort();
+        }
     }
-    morva::file_internal::AllowWideLineParser(true);
     const auto records = morva::ReadStepRecords(path);
     if (records != expected) {
         std::abort();

@@ -3,11 +3,11 @@
 // Pieces the problem file's reader and writer share; not part of the library's interface.
 #include "problem/step_record.h"
 
-#include <algorithm>
+#include <QString>
 #include <cstddef>
-#include <sched.h>
-#include <thread>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace morva::file_internal {
 
@@ -24,22 +24,13 @@ inline bool IsDrawable(const StepRecord& r) {
     return r.Kind >= kFirstShapeKind && r.Kind <= kLastShapeKind && r.Height >= 0 && r.Width >= 0;
 }
 
-// The reader takes the usual line whole with AVX2 where the processor has it, else with
-// SSE2 alone. The tests and fuzz targets turn the wide parser off to run the plain one over
-// the same inputs. AllowWideLineParser returns whether reads now take the wide one.
-bool WideLineParser();
-bool AllowWideLineParser(bool allow);
-
-// The cores this process may run on: a container or taskset may allow fewer than the
-// machine has.
-inline unsigned UsableCores() {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
-    }
-    return cores;
-}
+// How a read takes the usual whole line: byte by byte with the careful parser alone, with
+// SSE2 (the x86-64 baseline; elsewhere the careful parser), or with AVX2 for the maker's line
+// first (SSE2 where the processor lacks it). ReadStepRecords takes the fastest there is; the
+// tests and fuzz targets read every input every way and compare.
+enum class WholeLines { Careful, Sse2, Avx2 };
+bool HasAvx2();
+std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines);
 
 // A descriptor that closes itself on every way out.
 class Fd {

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -193,10 +194,22 @@ private:
     std::uint64_t flushed_ = 0;
 };
 
+// The cores this process may run on: a container or taskset may allow fewer than the
+// machine has.
+unsigned UsableCores() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
+    }
+    return cores;
+}
+
 constexpr std::size_t kLinesPerChunk = std::size_t{1} << 14;
 constexpr std::size_t kChunkBytes = kLinesPerChunk * kMaxLineChars + kLineSlack;
-// One thread formats about as fast as tmpfs takes the bytes; three keep ahead of it with
-// room to spare, and more only contend with the writer and the rest of the machine.
+// One thread formats about as fast as tmpfs takes the bytes, and a save of 10^6 or 10^7 steps
+// on disk takes 1.3 to 1.5 times as long with one thread as with three; more only contend
+// with the writer and the rest of the machine.
 constexpr unsigned kMaxFormatThreads = 3;
 
 std::size_t FormatChunk(std::span<const StepRecord> records, std::size_t chunk, char* out) {
@@ -314,7 +327,7 @@ bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
         return false;
     }
     const std::size_t chunks = (records.size() + kLinesPerChunk - 1) / kLinesPerChunk;
-    const unsigned cores = file_internal::UsableCores();
+    const unsigned cores = UsableCores();
     const auto threads = cores < 2 || chunks < 8 ? 0u : std::min(cores - 1, kMaxFormatThreads);
     // Out of memory is a failed write like any other, so that the callers' cleanup runs.
     try {

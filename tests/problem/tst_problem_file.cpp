@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
@@ -43,6 +44,21 @@ std::vector<StepRecord> ManySteps(int n) {
     return records;
 }
 
+// The read every way (the careful parser alone, SSE2, AVX2 where the processor has it),
+// which must agree: every test that reads checks them all.
+std::optional<std::vector<StepRecord>> Read(const QString& path) {
+    using file_internal::WholeLines;
+    const auto usual = ReadStepRecords(path);
+    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2, WholeLines::Avx2}) {
+        if (file_internal::ReadStepRecordsWith(path, lines) != usual) {
+            QTest::qFail(qPrintable(QStringLiteral("the ways of reading disagree (%1)")
+                                        .arg(static_cast<int>(lines))),
+                         __FILE__, __LINE__);
+        }
+    }
+    return usual;
+}
+
 const QByteArray kHeader = "Shape,ShapeHeight,ShapeWidth,ShapeLeft,ShapeTop";
 const QByteArray kPrevious = kHeader + "\r\n3,1000,1000,200,300\r\n";
 
@@ -52,18 +68,9 @@ class TestProblemFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    bool wide_ = false; // the whole-line parser this run's reads take
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
 private slots:
-    // ctest runs the suite twice: once as the reader runs on this machine, once with the
-    // plain whole-line parser only (MORVA_TEST_PLAIN_LINES).
-    void initTestCase() {
-        wide_ = file_internal::AllowWideLineParser(
-            !qEnvironmentVariableIsSet("MORVA_TEST_PLAIN_LINES"));
-        qInfo("whole lines parsed %s", wide_ ? "wide (AVX2)" : "plain (SSE2 or scalar)");
-    }
-
     void formatStepLine_data() {
         QTest::addColumn<StepRecord>("record");
         QTest::addColumn<QByteArray>("line");
@@ -172,7 +179,7 @@ private slots:
                                               Rec(2, 0, 0, kMax, kMin), Rec(4, 675, 675, 240, 120)};
         const QString path = Path(QStringLiteral("round.csv"));
         QVERIFY(WriteStepRecords(path, records));
-        QCOMPARE(ReadStepRecords(path), std::optional(records));
+        QCOMPARE(Read(path), std::optional(records));
     }
 
     void manyStepsRoundTripAcrossChunks() {
@@ -180,7 +187,7 @@ private slots:
         const std::vector<StepRecord> records = ManySteps(200'001);
         const QString path = Path(QStringLiteral("many.csv"));
         QVERIFY(WriteStepRecords(path, records));
-        QCOMPARE(ReadStepRecords(path), std::optional(records));
+        QCOMPARE(Read(path), std::optional(records));
     }
 
     void newProblemSavedAtOnceIs68Bytes() {
@@ -246,7 +253,7 @@ private slots:
         QFETCH(std::vector<StepRecord>, records);
         const QString path = Path(QStringLiteral("read.csv"));
         QVERIFY(WriteBytes(path, bytes));
-        const auto result = ReadStepRecords(path);
+        const auto result = Read(path);
         if (records.empty()) {
             QVERIFY(!result.has_value());
         } else {
@@ -263,7 +270,7 @@ private slots:
         QCOMPARE(bytes.at(chunk - 1), '\r');
         const QString path = Path(QStringLiteral("split.csv"));
         QVERIFY(WriteBytes(path, bytes));
-        QCOMPARE(ReadStepRecords(path), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
+        QCOMPARE(Read(path), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
     }
 
     // Each line as the first of a long file (where the reader takes the usual line whole)
@@ -304,15 +311,15 @@ private slots:
              {kHeader + "\r\n" + line + "\r\n" + filler, kHeader + "\r\n" + filler + line}) {
             const QString path = Path(QStringLiteral("line.csv"));
             QVERIFY(WriteBytes(path, bytes));
-            QCOMPARE(ReadStepRecords(path), ReferenceReadStepRecords(bytes.toStdString()));
+            QCOMPARE(Read(path), ReferenceReadStepRecords(bytes.toStdString()));
         }
     }
 
-    // Lines around the wide parser's limits (a one-digit kind, then four fields of one to
-    // four digits), each first in a long file where the whole-line parsers take it: every mix
-    // of field lengths to five digits, which puts fields across the seam of its two 16-byte
-    // halves, and in each place in turn an odd kind or field (signs, the bytes either side of
-    // the digits, no digits). Both parsers agree with the literal rule.
+    // Lines around the whole-line parsers' limits (AVX2 takes a one-digit kind and four fields
+    // of one to four digits), each first in a long file where they take them: every mix of
+    // field lengths to five digits, which puts fields either side of the 16-byte halves, and in
+    // each place in turn an odd kind or field (signs, the bytes either side of the digits, no
+    // digits). Every way of reading agrees with the literal rule.
     void wholeLineParsersAgreeWithTheLiteralRule() {
         const char* const lengths[] = {"9", "10", "505", "5999", "10000"};
         const char* const oddKinds[] = {"0", "5", "6", "12", "-1", "/", ":", ""};
@@ -342,28 +349,45 @@ private slots:
         const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n\n"};
         const QByteArray filler = QByteArray("2,600,700,800,900\r\n").repeated(4);
         const QString path = Path(QStringLiteral("fields.csv"));
-        // Back to this run's parser however the test ends.
-        const std::unique_ptr<void, void (*)(void*)> restore(this, [](void* self) {
-            file_internal::AllowWideLineParser(static_cast<TestProblemFile*>(self)->wide_);
-        });
         int accepted = 0;
-        for (const bool wide : {false, true}) {
-            if (file_internal::AllowWideLineParser(wide) != wide) {
-                continue; // no AVX2 here
-            }
-            std::size_t n = 0;
-            for (const std::vector<QByteArray>& fields : lines) {
-                const QByteArray line = QByteArrayList(fields.begin(), fields.end()).join(',');
-                const QByteArray bytes = kHeader + "\r\n" + line + ends[n++ % 4] + filler;
-                QVERIFY(WriteBytes(path, bytes));
-                const auto expected = ReferenceReadStepRecords(bytes.toStdString());
-                QVERIFY2(ReadStepRecords(path) == expected,
-                         qPrintable((wide ? QStringLiteral("wide: ") : QStringLiteral("plain: ")) +
-                                    QString::fromLatin1(line)));
-                accepted += expected.has_value();
-            }
+        std::size_t n = 0;
+        for (const std::vector<QByteArray>& fields : lines) {
+            const QByteArray line = QByteArrayList(fields.begin(), fields.end()).join(',');
+            const QByteArray bytes = kHeader + "\r\n" + line + ends[n++ % 4] + filler;
+            QVERIFY(WriteBytes(path, bytes));
+            const auto expected = ReferenceReadStepRecords(bytes.toStdString());
+            QVERIFY2(Read(path) == expected, line.constData());
+            accepted += expected.has_value();
         }
         QVERIFY(accepted >= 4 * 4 * 4 * 4);
+    }
+
+    // Over 4 MiB of lines sixteen bytes long with their line end: the 1 MiB read pieces
+    // end at the same place in every line, and the header's length moves that place
+    // through each byte of a line in turn, line ends included. Every way of reading agrees.
+    void sixteenByteLinesAcrossReadSeams_data() {
+        QTest::addColumn<int>("headerLength");
+        for (int length = 14; length < 30; ++length) {
+            QTest::newRow(qPrintable(QStringLiteral("header of %1").arg(length))) << length;
+        }
+    }
+    void sixteenByteLinesAcrossReadSeams() {
+        QFETCH(int, headerLength);
+        QByteArray bytes(headerLength, 'h');
+        bytes += "\r\n";
+        std::vector<StepRecord> records;
+        char line[17];
+        for (int i = 0; bytes.size() < (4 << 20) + 4096; ++i) {
+            const StepRecord r = Rec(i % 6, 100 + i % 900, 999 - i % 900, 10 + i % 90, i % 10);
+            QCOMPARE(std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d\r\n", r.Kind, r.Height,
+                                   r.Width, r.Left, r.Top),
+                     16);
+            bytes += line;
+            records.push_back(r);
+        }
+        const QString path = Path(QStringLiteral("sixteen.csv"));
+        QVERIFY(WriteBytes(path, bytes));
+        QCOMPARE(Read(path), std::optional(records));
     }
 
     void fieldsOfAMillionLeadingZerosAreReadWhole() {
@@ -371,18 +395,16 @@ private slots:
         const QString path = Path(QStringLiteral("zeros.csv"));
         QVERIFY(WriteBytes(path, kHeader + "\r\n" + zeros + "3," + zeros + "700,-" + zeros + ",0," +
                                      zeros + "\r\n1,500,500,120,-" + zeros + "20"));
-        QCOMPARE(ReadStepRecords(path),
+        QCOMPARE(Read(path),
                  std::optional(std::vector{Rec(3, 700, 0, 0, 0), Rec(1, 500, 500, -20, 120)}));
-        // Large enough to be cut into parts, with no line end between the cuts and the end of
-        // the file but its last byte.
+        // Many read pieces with no line end between the header's and the file's last byte.
         const QString large = Path(QStringLiteral("zeros-large.csv"));
         QVERIFY(WriteBytes(large, kHeader + "\r\n1,500,500,120," + zeros.repeated(12) + "240\n"));
-        QCOMPARE(ReadStepRecords(large), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
+        QCOMPARE(Read(large), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
     }
 
-    // Files of every size the reader cuts differently (one read, many reads, parts on
-    // several threads), with line ends of every kind, blank runs, long fields across read
-    // seams and an occasional bad line anywhere: the reader agrees with the literal rule.
+    // Files of one read and of many, with line ends of every kind, blank runs, long fields across
+    // read seams and an occasional bad line anywhere: the reader agrees with the literal rule.
     void readAgreesWithTheLiteralReader() {
         std::mt19937 random(1222);
         const auto pick = [&](int n) {
@@ -433,15 +455,15 @@ private slots:
             const QString path = Path(QStringLiteral("literal.csv"));
             QVERIFY(WriteBytes(path, QByteArray::fromStdString(bytes)));
             const auto expected = ReferenceReadStepRecords(bytes);
-            QVERIFY2(ReadStepRecords(path) == expected,
+            QVERIFY2(Read(path) == expected,
                      qPrintable(QStringLiteral("round %1, %2 bytes").arg(round).arg(bytes.size())));
             accepted += expected.has_value();
         }
         QVERIFY(accepted >= 10);
     }
 
-    // Large reads from several threads at once, good files and spoiled ones: only one read
-    // at a time has the reader's kept threads, and each gets its own file's result.
+    // Large reads from several threads at once, good files and spoiled ones: each gets its
+    // own file's result.
     void readsFromSeveralThreadsAtOnce() {
         const std::vector<StepRecord> records = ManySteps(300'000);
         const QString good = Path(QStringLiteral("at-once-good.csv"));
@@ -472,10 +494,10 @@ private slots:
     }
 
     void readRefusesWhatIsNotAFile() {
-        QVERIFY(!ReadStepRecords(Path(QStringLiteral("missing.csv"))).has_value());
-        QVERIFY(!ReadStepRecords(dir_.path()).has_value());
-        QVERIFY(!ReadStepRecords(QString()).has_value());
-        QVERIFY(!ReadStepRecords(QStringLiteral("/dev/zero")).has_value());
+        QVERIFY(!Read(Path(QStringLiteral("missing.csv"))).has_value());
+        QVERIFY(!Read(dir_.path()).has_value());
+        QVERIFY(!Read(QString()).has_value());
+        QVERIFY(!Read(QStringLiteral("/dev/zero")).has_value());
     }
 
     void failedReadLeavesTheStoreAsItWas() {
@@ -488,7 +510,7 @@ private slots:
         const QString path = Path(QStringLiteral("third.csv"));
         QVERIFY(
             WriteBytes(path, kHeader + "\r\n0,500,500,1,1\r\n0,500,500,1,1\r\n0,500,500,1\r\n"));
-        if (auto records = ReadStepRecords(path)) {
+        if (auto records = Read(path)) {
             store.ReplaceSteps(std::move(*records));
         }
         QVERIFY(std::ranges::equal(store.Records(), before));
