@@ -1,5 +1,5 @@
-// Loaded into a Qt Widgets program by paint_probe_loader.cpp, so that the program timed is the
-// one users run, unchanged. As the QApplication is made it installs an application-wide event
+// Preloaded (LD_PRELOAD) into a Qt Widgets program, so that the program timed is the one
+// users run, unchanged. As the QApplication is made it installs an application-wide event
 // filter; at the first paint event of a top-level window it notes the time, lets the whole
 // frame (every child's paint and the flush) finish, notes the time again, writes both
 // (CLOCK_MONOTONIC nanoseconds) to the file descriptor named by MORVA_PAINT_PROBE_FD and ends
