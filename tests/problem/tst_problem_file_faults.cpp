@@ -376,20 +376,25 @@ private slots:
     // a process of its own, whose peak resident memory nothing else has raised.
     void readMemoryIsBoundedByTheRecords_data() {
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<char>("fill");
+        QTest::addColumn<QByteArray>("fill");
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<long>("records");
-        QTest::newRow("one line, no line end") << QByteArray() << 'x' << QByteArray() << -1L;
+        QTest::newRow("one line, no line end")
+            << QByteArray() << QByteArray("x") << QByteArray() << -1L;
         QTest::newRow("a header that never ends")
-            << QByteArray() << 'H' << QByteArray("\r\n1,500,500,120,240\r\n") << 1L;
+            << QByteArray() << QByteArray("H") << QByteArray("\r\n1,500,500,120,240\r\n") << 1L;
         QTest::newRow("a field of leading zeros, no line end")
-            << kHeader + "\r\n1,500,500,120," << '0' << QByteArray("7") << 1L;
+            << kHeader + "\r\n1,500,500,120," << QByteArray("0") << QByteArray("7") << 1L;
         QTest::newRow("a data line that runs on")
-            << kHeader + "\r\n1,500,500,120,240" << '5' << QByteArray() << -1L;
+            << kHeader + "\r\n1,500,500,120,240" << QByteArray("5") << QByteArray() << -1L;
+        // Short bad lines: a reader that sized its result by the lines before parsing any
+        // would make room for 22 million records.
+        QTest::newRow("64 MiB of lines \"1\"") << kHeader + "\r\n"
+                                               << QByteArray("1\r\n") << QByteArray() << -1L;
     }
     void readMemoryIsBoundedByTheRecords() {
         QFETCH(QByteArray, head);
-        QFETCH(char, fill);
+        QFETCH(QByteArray, fill);
         QFETCH(QByteArray, tail);
         QFETCH(long, records);
         QTemporaryDir dir;
@@ -398,7 +403,7 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(head);
-            const QByteArray block(1 << 20, fill);
+            const QByteArray block = fill.repeated((1 << 20) / fill.size());
             for (int i = 0; i < 64; ++i) {
                 QCOMPARE(f.write(block), block.size());
             }
