@@ -41,6 +41,8 @@ struct Editor {
     QString path;
     std::unique_ptr<EditorAsBuilt> parts;
     std::unique_ptr<FrameWatch> frames;
+    // What the document has told the windows: a frame counts only once the command ran.
+    int told = 0;
 
     FrmMain& Window() { return parts->windows.frmMain; }
     Display* X() { return frames->XDisplay(); }
@@ -72,9 +74,10 @@ void Key(Display* x, KeySym key, bool press) {
 // From act to the end of the window's next frame, in ms; negative when no frame came.
 double Timed(Editor& e, const std::function<void()>& act) {
     e.frames->Arm();
+    const int told = e.told;
     const Clock::time_point t = Clock::now();
     act();
-    const bool framed = e.frames->Wait();
+    const bool framed = e.frames->Wait() && e.told != told;
     const double ms = MsSince(t);
     Settle(kSettleMs);
     return framed ? ms : -1.0;
@@ -154,6 +157,9 @@ int main(int argc, char* argv[]) {
         e.Window().move(e.Window().pos() + QPoint(i * 500, 0));
         Settle(300);
         e.frames = std::make_unique<FrameWatch>(e.Window());
+        Module1& document = e.parts->document;
+        QObject::connect(&document, &Module1::ShapeChanged, [&e] { ++e.told; });
+        QObject::connect(&document, &Module1::StatusChanged, [&e] { ++e.told; });
         good = good && e.frames->OnX() && e.AtLastStep();
         // The play area's tool: Enlarge.
         for (auto* tool : e.Window().findChildren<QToolButton*>(QStringLiteral("optControl"))) {
