@@ -44,19 +44,20 @@ constexpr std::uint64_t SpreadClockReading(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// The coarse real-time clock in nanoseconds: the system clock, read in a fraction of the
-// time of the fine one, which matters at a dozen reseeds a step.
-std::uint64_t CoarseClockNanoseconds();
+// The system clock in whole seconds. A dozen reseeds a step read it, and time() reads in
+// under half the time of even the coarse clock_gettime; freshness never rests on the
+// reading moving, only on the counter.
+std::uint64_t SystemClockSeconds();
 
 // Every reseed adds the clock reading, spread over 64 bits, to the counter rather than
-// restarting from it, so draws taken while the clock stands still (the coarse clock does for
-// milliseconds) are still fresh: the counter moves by a large stride every draw and would
-// have to come back to exactly where it was.
+// restarting from it, so draws taken while the clock stands still (for a whole second) are
+// still fresh: the counter moves by a large stride every draw and would have to come back to
+// exactly where it was.
 class ClockRandomSource final : public RandomSource {
 public:
     using Clock = std::uint64_t (*)();
 
-    // Started from the fine wall clock, so that two runs within one coarse tick differ.
+    // Started from the fine wall clock, so that two runs within one second differ.
     ClockRandomSource();
     ClockRandomSource(std::uint64_t seed, Clock clock) : generator_(seed), clock_(clock) {}
 

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     std::printf("%d interleaved runs each (%d for 10^6 steps, %d for 10^5), median (min-max)\n",
                 runs, 3 * runs, 9 * runs);
     std::printf(
-        "program: the source reseeded from the coarse real-time clock; baseline: the same "
+        "program: the source reseeded from the system clock; baseline: the same "
         "passes, clockless (goal: generation ratio <= 1.6); ratio: of the medians, pairs: the "
         "range of run-by-run ratios\n");
     // Fewer steps take less time: more runs steady their medians.

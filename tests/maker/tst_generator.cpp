@@ -4,8 +4,8 @@
 
 #include <QtTest>
 #include <array>
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -291,29 +291,27 @@ void TestGenerator::sameSeedSameSteps() {
     QVERIFY(*first != *third);
 }
 
-// The reseeds read the system clock: each reading is no later than a fine wall-clock reading
-// after it and trails one before it by no more than a tick, which can come late on a busy
-// machine (a second, far from any other clock's reading); and it moves over a few ticks.
+// The reseeds read the system clock: each reading is no later than the wall clock's second
+// after it and at most one behind the one before it (a tick can come late); and it turns
+// with the second.
 void TestGenerator::clockIsTheSystemClock() {
-    const auto fine = [] {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    const auto wallSeconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     };
-    constexpr std::int64_t kLateTick = 1'000'000'000;
-    std::uint64_t previous = 0;
-    int changes = 0;
+    const std::uint64_t first = SystemClockSeconds();
     QElapsedTimer timer;
     timer.start();
-    // The coarse clock moves every 1 to 10 ms.
-    while (timer.elapsed() < 60 || changes < 3) {
-        const std::int64_t before = fine();
-        const auto reading = static_cast<std::int64_t>(CoarseClockNanoseconds());
-        const std::int64_t after = fine();
-        QVERIFY2(before - kLateTick <= reading && reading <= after,
+    for (;;) {
+        const std::int64_t before = wallSeconds();
+        const auto reading = static_cast<std::int64_t>(SystemClockSeconds());
+        const std::int64_t after = wallSeconds();
+        QVERIFY2(before - 1 <= reading && reading <= after,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(reading).arg(after)));
-        changes += static_cast<std::uint64_t>(reading) != previous ? 1 : 0;
-        previous = static_cast<std::uint64_t>(reading);
+        if (static_cast<std::uint64_t>(reading) != first) {
+            break;
+        }
         QVERIFY(timer.elapsed() < 10'000);
     }
 }
