@@ -18,13 +18,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 #include <QWindow>
 
@@ -70,23 +73,23 @@ constexpr MenuRow kMenu[] = {
     {2, "mnuOpen", u"ファイルを開く(&O)...", "Ctrl+O"},
     {2, "mnuFileBar01", u"-", nullptr},
     {2, "mnuSave", u"上書き保存(&S)", "Ctrl+S"},
-    {2, "mnuSaveAs", u"名前を付けて保存(&A)...", nullptr},
+    {2, "mnuSaveAs", u"名前を付けて保存(&A)...", "Ctrl+Shift+S"},
     {2, "mnuFileBar02", u"-", nullptr},
     {2, "mnuTitle", u"タイトル画面に戻る", nullptr},
     {2, "mnuFileBar03", u"-", nullptr},
-    {2, "mnuExit", u"MORVA Editorの終了(&X)", nullptr},
+    {2, "mnuExit", u"MORVA Editorの終了(&X)", "Ctrl+Q"},
     {1, "mnuEdit", u"編集(&E)", nullptr},
     {2, "mnuUndo", u"元に戻す(&U)", "Ctrl+Z"},
     {2, "mnuRedo", u"やり直し(&R)", "Ctrl+Y"},
     {2, "mnuEditBar00", u"-", nullptr},
     {2, "mnuStep", u"ステップの移動", nullptr},
-    {3, "mnuFirstStep", u"最初のステップに移動", nullptr},
-    {3, "mnuEndStep", u"最後のステップに移動", nullptr},
+    {3, "mnuFirstStep", u"最初のステップに移動", "Home"},
+    {3, "mnuEndStep", u"最後のステップに移動", "End"},
     {3, "mnuEditBar01", u"-", nullptr},
-    {3, "mnuBackStep", u"１つ前のステップに移動", nullptr},
-    {3, "mnuNextStep", u"１つ後のステップに移動", nullptr},
+    {3, "mnuBackStep", u"１つ前のステップに移動", "PgUp"},
+    {3, "mnuNextStep", u"１つ後のステップに移動", "PgDown"},
     {3, "mnuStepBar02", u"-", nullptr},
-    {3, "mnuToStep", u"指定したステップに移動...", nullptr},
+    {3, "mnuToStep", u"指定したステップに移動...", "Ctrl+G"},
     {2, "mnuStepControl", u"ステップの操作", nullptr},
     {3, "mnuStepCopy", u"ステップのコピー", "Ctrl+C"},
     {3, "mnuStepPaste", u"ステップの貼り付け", "Ctrl+V"},
@@ -94,12 +97,40 @@ constexpr MenuRow kMenu[] = {
     {3, "mnuStepClear", u"現在のステップをクリア", nullptr},
     {3, "mnuStepDelete", u"現在のステップの削除", nullptr},
     {1, "mnuHelp", u"ヘルプ(&H)", nullptr},
-    {2, "mnuAbout", u"バージョン情報(&A)...", nullptr},
+    {2, "mnuAbout", u"バージョン情報(&A)...", "F1"},
 };
 
 QString Text(const char16_t* literal) {
     return QString::fromUtf16(literal);
 }
+
+// The arrow keys move the shape by this much in the play area, with Shift ten times as far.
+constexpr float kKeyMove = 15;
+constexpr float kShiftKeyMove = 150;
+
+// The play area: a frame that takes the keyboard focus and shows it plainly, inside its
+// border, in the palette's highlight colour.
+class PlayArea final : public QGroupBox {
+public:
+    PlayArea(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QGroupBox::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect inside = style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                     QStyle::SC_GroupBoxContents, this);
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(inside.adjusted(2, 2, -2, -2));
+    }
+};
 
 } // namespace
 
@@ -116,7 +147,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     const auto frame = [client](const char16_t* title) {
         return new QGroupBox(Text(title), client);
     };
-    Frame1 = frame(u"プレイエリア");
+    Frame1 = new PlayArea(Text(u"プレイエリア"), client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(kFrame1.Pixels());
     Frame1->setMouseTracking(true);
@@ -164,6 +195,9 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
         optControl->addButton(button, tool.index);
     }
     optControl->button(0)->setChecked(true);
+    // The play area comes after the step buttons and before the tools.
+    setTabOrder(cmdNextStep, Frame1);
+    setTabOrder(Frame1, optControl->button(0));
     connect(optControl, &QButtonGroup::idClicked, this, [this](int id) { optControl_Click(id); });
     // The play area's cursor is made when the window is first shown, at its screen's ratio.
 
@@ -261,6 +295,13 @@ void FrmMain::BuildMenus() {
     auto* redo = findChild<QAction*>(QStringLiteral("mnuRedo"));
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    // The first and last step also answer to the keys text editors give them.
+    const auto alsoAnswers = [this](const char* name, const char* extra) {
+        auto* action = findChild<QAction*>(QString::fromLatin1(name));
+        action->setShortcuts({action->shortcut(), QKeySequence(QString::fromLatin1(extra))});
+    };
+    alsoAnswers("mnuFirstStep", "Ctrl+Home");
+    alsoAnswers("mnuEndStep", "Ctrl+End");
     undo->setEnabled(module_.CanUndo());
     redo->setEnabled(module_.CanRedo());
     connect(&module_, &Module1::UndoOfferChanged, this, [undo, redo](bool canUndo, bool canRedo) {
@@ -318,6 +359,48 @@ void FrmMain::Frame1_MouseDown(Qt::MouseButton button, float, float) {
             break;
         }
     });
+}
+
+bool FrmMain::Frame1_KeyDown(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
+        return false;
+    }
+    switch (key.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a left click: a held key does not open a dialog again and again.
+        if (!key.isAutoRepeat() && modifiers == Qt::NoModifier) {
+            Frame1_MouseDown(Qt::LeftButton, 0, 0);
+        }
+        return true;
+    default:
+        break;
+    }
+    const float step = modifiers == Qt::ShiftModifier ? kShiftKeyMove : kKeyMove;
+    float dx = 0;
+    float dy = 0;
+    switch (key.key()) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    default:
+        return false;
+    }
+    if (!gate_.Running()) {
+        module_.MoveBy(dx, dy);
+    }
+    return true;
 }
 
 void FrmMain::Frame1_MouseMove(float x, float y) {
@@ -403,6 +486,17 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
             const QPointF at = static_cast<QMouseEvent*>(event)->position();
             Frame1_MouseMove(PixelsToTwips(at.x()), PixelsToTwips(at.y()));
             return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            return Frame1_KeyDown(*static_cast<QKeyEvent*>(event));
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // A run of arrow-key moves ends with the focus; it undoes as one.
+            module_.EndDrag();
+            Frame1->update();
+        }
+        if (event->type() == QEvent::FocusIn) {
+            Frame1->update();
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 class QAction;
 class QButtonGroup;
 class QDialog;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,9 @@ public:
     // The play area's events, X and Y in twips from Frame1's outer top-left corner.
     void Frame1_MouseDown(Qt::MouseButton button, float x, float y);
     void Frame1_MouseMove(float x, float y);
+    // The play area's keys: Space and Return apply the tool as a left click does, the arrows
+    // move the shape (Shift: ten times as far). False: not a key of the play area.
+    bool Frame1_KeyDown(const QKeyEvent& key);
     void optControl_Click(int index);
 
     void setVisible(bool visible) override;

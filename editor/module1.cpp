@@ -447,14 +447,27 @@ void Module1::ChangeSize(float height, float width) {
     });
 }
 
-void Module1::DragTo(float x, float y) {
+void Module1::StartDrag() {
     if (!drag_) {
         const std::int32_t step = store_.CurrentStep();
         drag_ = DragStart{step, store_.Record(step), live_.values};
     }
+}
+
+void Module1::DragTo(float x, float y) {
+    StartDrag();
     PlainLiveShape moved = live_.values;
     moved.SetLeft(x - moved.Width() / 2);
     moved.SetTop(y - moved.Height() / 2);
+    SetLiveShape(moved);
+    UpdateUndoOffer();
+}
+
+void Module1::MoveBy(float dx, float dy) {
+    StartDrag();
+    PlainLiveShape moved = live_.values;
+    moved.SetLeft(moved.Left() + dx);
+    moved.SetTop(moved.Top() + dy);
     SetLiveShape(moved);
     UpdateUndoOffer();
 }

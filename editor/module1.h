@@ -97,6 +97,9 @@ public:
     void ChangeSize(float height, float width);
     // The shape's centre under (x, y) in twips. The moves until EndDrag undo as one.
     void DragTo(float x, float y);
+    // The shape moved by (dx, dy) twips, as a drag moves it: the moves until EndDrag, or until
+    // any other command, undo as one.
+    void MoveBy(float dx, float dy);
     void EndDrag();
 
     // Step editing.
@@ -141,6 +144,7 @@ private:
     // Runs change on a copy of the live shape, takes the result and records it as one undo
     // step if it changed anything.
     void EditLiveShape(const QString& what, const std::function<void(PlainLiveShape&)>& change);
+    void StartDrag();
     void FinishDrag();
     bool DragMoved() const;
     void UpdateUndoOffer();

@@ -139,20 +139,20 @@ private slots:
         row("mnuOpen", "mnuFile", u"ファイルを開く(&O)..."_s, u"Ctrl+O"_s);
         row("mnuFileBar01", "mnuFile", QString());
         row("mnuSave", "mnuFile", u"上書き保存(&S)"_s, u"Ctrl+S"_s);
-        row("mnuSaveAs", "mnuFile", u"名前を付けて保存(&A)..."_s);
+        row("mnuSaveAs", "mnuFile", u"名前を付けて保存(&A)..."_s, u"Ctrl+Shift+S"_s);
         row("mnuFileBar02", "mnuFile", QString());
         row("mnuTitle", "mnuFile", u"タイトル画面に戻る"_s);
         row("mnuFileBar03", "mnuFile", QString());
-        row("mnuExit", "mnuFile", u"MORVA Editorの終了(&X)"_s);
+        row("mnuExit", "mnuFile", u"MORVA Editorの終了(&X)"_s, u"Ctrl+Q"_s);
         row("mnuEdit", "", u"編集(&E)"_s);
         row("mnuStep", "mnuEdit", u"ステップの移動"_s);
-        row("mnuFirstStep", "mnuStep", u"最初のステップに移動"_s);
-        row("mnuEndStep", "mnuStep", u"最後のステップに移動"_s);
+        row("mnuFirstStep", "mnuStep", u"最初のステップに移動"_s, u"Home"_s);
+        row("mnuEndStep", "mnuStep", u"最後のステップに移動"_s, u"End"_s);
         row("mnuEditBar01", "mnuStep", QString());
-        row("mnuBackStep", "mnuStep", u"１つ前のステップに移動"_s);
-        row("mnuNextStep", "mnuStep", u"１つ後のステップに移動"_s);
+        row("mnuBackStep", "mnuStep", u"１つ前のステップに移動"_s, u"PgUp"_s);
+        row("mnuNextStep", "mnuStep", u"１つ後のステップに移動"_s, u"PgDown"_s);
         row("mnuStepBar02", "mnuStep", QString());
-        row("mnuToStep", "mnuStep", u"指定したステップに移動..."_s);
+        row("mnuToStep", "mnuStep", u"指定したステップに移動..."_s, u"Ctrl+G"_s);
         row("mnuStepControl", "mnuEdit", u"ステップの操作"_s);
         row("mnuStepCopy", "mnuStepControl", u"ステップのコピー"_s, u"Ctrl+C"_s);
         row("mnuStepPaste", "mnuStepControl", u"ステップの貼り付け"_s, u"Ctrl+V"_s);
@@ -160,7 +160,7 @@ private slots:
         row("mnuStepClear", "mnuStepControl", u"現在のステップをクリア"_s);
         row("mnuStepDelete", "mnuStepControl", u"現在のステップの削除"_s);
         row("mnuHelp", "", u"ヘルプ(&H)"_s);
-        row("mnuAbout", "mnuHelp", u"バージョン情報(&A)..."_s);
+        row("mnuAbout", "mnuHelp", u"バージョン情報(&A)..."_s, u"F1"_s);
     }
     void menuTreeIsComplete() {
         QFETCH(QString, name);
@@ -182,6 +182,85 @@ private slots:
                                            : e->frmMain.findChild<QMenu*>(parent);
         QVERIFY(holder != nullptr);
         QVERIFY(holder->actions().contains(action));
+    }
+
+    // The step keys, pressed in the window as a person would, from step 3 of 5.
+    void stepKeysMove_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("step");
+        QTest::newRow("Home") << QKeySequence(Qt::Key_Home) << 1;
+        QTest::newRow("Ctrl+Home") << QKeySequence(Qt::CTRL | Qt::Key_Home) << 1;
+        QTest::newRow("End") << QKeySequence(Qt::Key_End) << 5;
+        QTest::newRow("Ctrl+End") << QKeySequence(Qt::CTRL | Qt::Key_End) << 5;
+        QTest::newRow("Page Up") << QKeySequence(Qt::Key_PageUp) << 2;
+        QTest::newRow("Page Down") << QKeySequence(Qt::Key_PageDown) << 4;
+    }
+    void stepKeysMove() {
+        QFETCH(QKeySequence, key);
+        QFETCH(int, step);
+        for (int i = 0; i < 4; ++i) {
+            e->module.Next();
+        }
+        e->module.MoveToStep(3);
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        QTest::keySequence(&e->frmMain, key);
+        QCOMPARE(e->Store().CurrentStep(), step);
+        QCOMPARE(e->frmMain.StatusText(), u"現在のステップ：%1 / 最大ステップ：5"_s.arg(step));
+    }
+
+    // The play area by keyboard alone: it takes the focus after the step buttons, Space and
+    // Return apply the tool as a click does, the arrows move the shape, Shift ten times as
+    // far, and a run of moves undoes as one.
+    void playAreaByKeyboard() {
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        e->Find<QWidget>("cmdNextStep")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->Frame1());
+        QWidget* area = e->Frame1();
+        e->ChooseTool(2);
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_Space);
+        QCOMPARE(e->Shape().Height(), 740.f);
+        QTest::keyClick(area, Qt::Key_Return);
+        QCOMPARE(e->Shape().Width(), 980.f);
+        QTest::keyClick(area, Qt::Key_Right);
+        QTest::keyClick(area, Qt::Key_Right);
+        QTest::keyClick(area, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(area, Qt::Key_Left, Qt::KeypadModifier);
+        QCOMPARE(e->Shape().Left(), 135.f);
+        QCOMPARE(e->Shape().Top(), 90.f);
+        QCOMPARE(e->Shape().Height(), 980.f);
+        // Moves beyond the play area are taken, as a drag takes them.
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(area, Qt::Key_Down, Qt::ShiftModifier);
+        }
+        QCOMPARE(e->Shape().Top(), 9090.f);
+        e->module.Undo();
+        QCOMPARE(e->Shape().Left(), 120.f);
+        QCOMPARE(e->Shape().Top(), 240.f);
+        QCOMPARE(e->Shape().Width(), 980.f);
+        e->module.Undo();
+        QCOMPARE(e->Shape().Width(), 740.f);
+        // Keys with Ctrl or Alt are not the play area's.
+        QTest::keyClick(area, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(e->Shape().Left(), 120.f);
+    }
+
+    // A run of moves ends with the focus: the next run is an undo step of its own.
+    void movesEndWithTheFocus() {
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        QWidget* area = e->Frame1();
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_Right);
+        e->Find<QWidget>("cmdBackStep")->setFocus();
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_Right);
+        QCOMPARE(e->Shape().Left(), 150.f);
+        e->module.Undo();
+        QCOMPARE(e->Shape().Left(), 135.f);
     }
 
     // Undo and redo head the Edit menu, greyed while there is nothing to take back or redo.
