@@ -1,6 +1,6 @@
 // The editor's open and save of a large problem, against the reader and the writer alone on the
-// same file, in this one process, in turn: read, open, then save and write, the one that goes
-// first swapped every run.
+// same file, in this one process, in turn: the read and the open, then the save and the
+// write, the one that goes first in each pair swapped every run.
 // - The open as a person meets it once the file dialog has closed: from the title window with
 //   a fresh problem, Module1::OpenFile (read, replace the steps, stand on the last step, the
 //   main window shown) until the main window's first frame with the shape has ended. Its
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const long steps = argc > 1 ? std::atol(argv[1]) : 10'000'000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 6;
     const std::string folder = argc > 3 ? argv[3] : "/dev/shm";
     if (steps < 1 || runs < 1) {
         std::fprintf(stderr, "usage: %s [steps] [runs] [folder]\n", argv[0]);
@@ -91,26 +91,35 @@ int main(int argc, char* argv[]) {
     FrameWatch frames(editor.windows.frmMain);
 
     std::vector<double> openMs, returnedMs, readMs, saveMs, writeMs;
-    for (int i = 0; i < runs && good; ++i) {
+    auto read = [&] {
         toTitle();
-        Clock::time_point t = Clock::now();
+        const Clock::time_point t = Clock::now();
         std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
         readMs.push_back(MsSince(t));
-        good = records && static_cast<long>(records->size()) == steps;
-        records.reset();
-
+        return records && static_cast<long>(records->size()) == steps;
+    };
+    auto open = [&] {
         toTitle();
         frames.Arm();
-        t = Clock::now();
-        good = good && document.OpenFile(path);
+        const Clock::time_point t = Clock::now();
+        bool opened = document.OpenFile(path);
         returnedMs.push_back(MsSince(t));
-        good = good && frames.Wait();
+        opened = opened && frames.Wait();
         openMs.push_back(MsSince(t));
-        good = good && document.Store().StepCount() == steps && editor.windows.frmMain.isVisible();
         Settle(100);
-
+        return opened && document.Store().StepCount() == steps &&
+               editor.windows.frmMain.isVisible();
+    };
+    for (int i = 0; i < runs && good; ++i) {
+        if (i % 2 == 0) {
+            good = read() && open();
+        } else {
+            // The read frees the problem the open left: opened again, untimed, for the save.
+            good = open() && read() && document.OpenFile(path);
+            Settle(100);
+        }
         for (int k = 0; k < 2 && good; ++k) {
-            t = Clock::now();
+            const Clock::time_point t = Clock::now();
             if ((i + k) % 2 == 0) {
                 document.Save();
                 saveMs.push_back(MsSince(t));
