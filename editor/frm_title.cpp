@@ -35,6 +35,7 @@ constexpr TwipsPlace kLabelInFrame{120, 240, 3975, 1815};
 constexpr TwipsPlace kStatusBar1{0, 9405, 6900, 375};
 
 const QString kChooseHint = QStringLiteral("作業内容を選択してください。");
+constexpr const char* kHintProperty = "hint";
 
 QString VersionText() {
     return QStringLiteral("MORVA Editorのバージョン情報 - ") + kApplicationTitle +
@@ -61,15 +62,22 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
     auto picture = [this](const char* name, TitlePicture art, TwipsPlace place, bool clickable,
                           const QString& accessibleName, const QString& hint) {
         auto* p = new SvgPicture(TitlePictureIcon(art), clickable, this);
+        // The logo is a picture to a screen reader, not a button; told before it is named.
+        if (!clickable) {
+            SetAccessibleRole(p, QAccessible::Graphic);
+        }
         p->setObjectName(QString::fromLatin1(name));
         p->setGeometry(place.Pixels());
         p->setAccessibleName(accessibleName);
-        p->setAccessibleDescription(hint);
+        // The status line's hint while the pointer is over it.
+        p->setProperty(kHintProperty, hint);
         p->installEventFilter(this);
         return p;
     };
     imgTitle = picture("imgTitle", TitlePicture::Title, kImgTitle, false,
                        QStringLiteral("MORVA Editor"), VersionText());
+    // The logo says which version this is.
+    imgTitle->setAccessibleDescription(VersionText());
     imgNew = picture("imgNew", TitlePicture::New, kImgNew, true, QStringLiteral("新規作成"),
                      QStringLiteral("MORVAの問題を新しく作成します。"));
     imgEdit = picture("imgEdit", TitlePicture::Edit, kImgEdit, true, QStringLiteral("編集"),
@@ -110,6 +118,11 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
                                   "せんので、必ず保存処理を行ってから終了するようにしてください。"),
                    Label3);
 
+    // Each choice is described to a screen reader by the text that explains it beside it.
+    imgNew->setAccessibleDescription(Label1->text());
+    imgEdit->setAccessibleDescription(Label2->text());
+    imgExit->setAccessibleDescription(Label3->text());
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -149,7 +162,7 @@ bool FrmTitle::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         // Each picture's description is the status line it shows.
         if (watched == imgTitle || watched == imgNew || watched == imgEdit || watched == imgExit) {
-            SetTitleStatus(static_cast<QWidget*>(watched)->accessibleDescription());
+            SetTitleStatus(watched->property(kHintProperty).toString());
         }
     }
     return QWidget::eventFilter(watched, event);

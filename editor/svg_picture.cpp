@@ -1,6 +1,6 @@
 #include "editor/svg_picture.h"
 
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace morva {
@@ -15,19 +15,22 @@ SvgPicture::SvgPicture(QIcon picture, bool clickable, QWidget* parent)
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
-void SvgPicture::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+void SvgPicture::keyPressEvent(QKeyEvent* event) {
+    // A button takes Space; a picture that stands for one takes Return too.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SvgPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     picture_.paint(&painter, rect());
-    if (hasFocus() && keyboardFocus_) {
-        // Keyboard users see where Space would press.
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 }
 

@@ -6,7 +6,8 @@
 namespace morva {
 
 // A picture control painted from its icon at the size and pixel ratio it is painted at, so
-// an SVG icon is sharp at any scale. Clickable when asked; it tracks the pointer over it.
+// an SVG icon is sharp at any scale. Clickable when asked (the mouse, Space or Return), with
+// a plain frame where it has the focus; it tracks the pointer over it.
 class SvgPicture final : public QAbstractButton {
     Q_OBJECT
 
@@ -15,12 +16,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QIcon picture_;
-    // The focus mark is for keyboard users only.
-    bool keyboardFocus_ = false;
 };
 
 } // namespace morva

@@ -37,7 +37,9 @@ public:
     }
 
     QStringList actionNames() const override {
-        if (qobject_cast<const QAbstractButton*>(widget()) != nullptr) {
+        // A picture is looked at, not pressed.
+        if (qobject_cast<const QAbstractButton*>(widget()) != nullptr &&
+            role() != QAccessible::Graphic) {
             return {pressAction()};
         }
         return QAccessibleWidget::actionNames();
@@ -45,7 +47,7 @@ public:
 
     void doAction(const QString& name) override {
         if (auto* button = qobject_cast<QAbstractButton*>(widget());
-            button && name == pressAction()) {
+            button && name == pressAction() && role() != QAccessible::Graphic) {
             button->click();
             return;
         }
@@ -74,6 +76,12 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
     }();
     (void)installed;
     widget->setProperty(kRoleProperty, static_cast<int>(role));
+    // With a screen reader listening, Qt may have made the widget's interface as the widget
+    // was made; the next one asked for comes from the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made != nullptr && made->role() != role) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 } // namespace morva

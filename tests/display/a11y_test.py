@@ -84,6 +84,12 @@ def read_editor(s, args):
     picture = r.one(start, None, "MORVA Editor")
     if not japanese(picture.description):
         raise Failure("the title picture has no Japanese description: %r" % picture.description)
+    if r.role(picture) != "image":
+        raise Failure("the title picture is announced as a %s, not as an image" % r.role(picture))
+    # Each choice is described by the explanation beside it.
+    new = r.one(start, "push button", "新規作成")
+    if not new.description.startswith("新しくMORVAの問題を作成します。"):
+        raise Failure("新規作成 is described as %r" % new.description)
 
     # New: the caption, the status line and the shape of a new problem.
     s.click(title, round((IMG_NEW[0] + IMG_NEW[2] / 2) / 15), round((IMG_NEW[1] + IMG_NEW[3] / 2) / 15))

@@ -72,6 +72,63 @@ private slots:
         QVERIFY(!(e->frmTitle.windowFlags() & Qt::WindowMaximizeButtonHint));
     }
 
+    // By keyboard alone: the focus starts on New and shows, Tab moves it, and Space and Return
+    // both choose the picture that has it.
+    void picturesByKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void picturesByKeyboard() {
+        QFETCH(int, key);
+        e->frmTitle.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmTitle));
+        QWidget* imgNew = Find("imgNew");
+        QCOMPARE(QApplication::focusWidget(), imgNew);
+        const QImage focused = imgNew->grab().toImage();
+        QTest::keyClick(imgNew, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Find("imgEdit"));
+        QVERIFY(imgNew->grab().toImage() != focused);
+        QTest::keyClick(Find("imgEdit"), Qt::Key_Backtab);
+        QTest::keyClick(imgNew, static_cast<Qt::Key>(key));
+        QVERIFY(e->frmMain.isVisible());
+        QVERIFY(!e->frmTitle.isVisible());
+        QCOMPARE(e->module.Store().StepCount(), 1);
+    }
+
+    // What a screen reader meets: the logo is a named picture that carries the version and
+    // offers nothing to press; each choice is described by the text beside it.
+    void picturesToAScreenReader_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("pressable");
+        QTest::newRow("imgTitle") << u"imgTitle"_s << int(QAccessible::Graphic) << kVersion
+                                  << false;
+        QTest::newRow("imgNew") << u"imgNew"_s << int(QAccessible::Button)
+                                << u"新しくMORVAの問題を作成します。問題データが１つもない場合は、"
+                                   u"この項目を選択して新しい問題を作成してください。"_s
+                                << true;
+        QTest::newRow("imgExit")
+            << u"imgExit"_s << int(QAccessible::Button)
+            << u"MORVA Editorを終了します。作成した問題データは自動保存されま"
+               u"せんので、必ず保存処理を行ってから終了するようにしてください。"_s
+            << true;
+    }
+    void picturesToAScreenReader() {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QFETCH(QString, description);
+        QFETCH(bool, pressable);
+        QAccessibleInterface* picture =
+            QAccessible::queryAccessibleInterface(Find(name.toLatin1().constData()));
+        QCOMPARE(int(picture->role()), role);
+        QCOMPARE(picture->text(QAccessible::Description), description);
+        QAccessibleActionInterface* actions = picture->actionInterface();
+        QCOMPARE(actions != nullptr && !actions->actionNames().isEmpty(), pressable);
+    }
+
     void controlsStandAtTheirPlaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
