@@ -1,4 +1,4 @@
-// Any bytes as a problem file: the reader never crashes and, with each whole-line parser and
+// Any bytes as a problem file: the reader never crashes and, with the whole-line parser and
 // with the careful one alone, agrees with the literal reference reader, and whatever it
 // accepts formats back into lines that read the same.
 // The input lives in a memory file, so nothing touches a disk; the fuzz build reads in small
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto expected = morva::ReferenceReadStepRecords(bytes);
     using morva::file_internal::WholeLines;
-    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2, WholeLines::Avx2}) {
+    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2}) {
         if (morva::file_internal::ReadStepRecordsWith(path, lines) != expected) {
             std::abort();
         }

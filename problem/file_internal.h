@@ -24,12 +24,10 @@ inline bool IsDrawable(const StepRecord& r) {
     return r.Kind >= kFirstShapeKind && r.Kind <= kLastShapeKind && r.Height >= 0 && r.Width >= 0;
 }
 
-// How a read takes the usual whole line: byte by byte with the careful parser alone, with
-// SSE2 (the x86-64 baseline; elsewhere the careful parser), or with AVX2 for the maker's line
-// first (SSE2 where the processor lacks it). ReadStepRecords takes the fastest there is; the
-// tests and fuzz targets read every input every way and compare.
-enum class WholeLines { Careful, Sse2, Avx2 };
-bool HasAvx2();
+// How a read takes the usual whole line: with SSE2 (the x86-64 baseline; elsewhere the
+// careful parser), or byte by byte with the careful parser alone. ReadStepRecords takes SSE2;
+// the tests and fuzz targets read every input both ways and compare.
+enum class WholeLines { Careful, Sse2 };
 std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines);
 
 // A descriptor that closes itself on every way out.

@@ -1,7 +1,6 @@
 // The reader: the file read in 1 MiB pieces on the calling thread and parsed as it comes
-// into a vector that never grows. The usual whole line is taken at once with SIMD (the
-// maker's line with AVX2 where the processor has it, else with SSE2); anything else, and
-// every line near the end of a piece, goes byte by byte through the careful parser.
+// into a vector that never grows. The usual whole line is taken at once with SSE2; anything
+// else, and every line near the end of a piece, goes byte by byte through the careful parser.
 #include "problem/file_internal.h"
 #include "problem/problem_file.h"
 
@@ -21,10 +20,6 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define MORVA_WIDE_LINES 1
 #endif
 
 namespace morva {
@@ -62,46 +57,19 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     }
 }
 
-// One whole data line starting at p, with kFastSpan bytes readable from p: the usual line
-// of five fields of one to seven digits. Returns the line end it stops at, or nullptr when
-// the line is anything else (long fields, a fault, no line end near): the careful parser
-// then decides.
+// One whole data line starting at p, with kFastSpan bytes readable from p. Returns the line
+// end it stops at, or nullptr when the line is anything else (a sign, a long field, a fault,
+// no line end near): the careful parser then decides.
 #if defined(__SSE2__)
-// len bytes at p: an optional minus sign, then one to seven digits. The length is known
-// from the separators, so the digits are checked and combined eight bytes at a time, and
-// the values of up to four digits that the writers produce skip the last step.
-[[gnu::always_inline]] inline bool ShortField(const char* p, unsigned len, std::int32_t& out) {
-    const bool negative = *p == '-';
-    p += negative;
-    len -= negative;
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, 8);
-    const std::uint64_t t = bytes ^ 0x3030303030303030u; // digits become 0..9
-    // A byte's high bit marks a non-digit; a carry out of a non-digit byte only disturbs
-    // the bytes after it.
-    const std::uint64_t marks = ((t + 0x7676767676767676u) | t) & 0x8080808080808080u;
-    // The field's bytes moved to the top, first digit highest, then combined in pairs and
-    // fours (and the eight at once for a longer field).
-    const unsigned shift = (64 - 8 * len) & 63;
-    std::uint64_t d = t << shift;
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-    std::uint32_t v;
-    if (len <= 4) {
-        v = static_cast<std::uint32_t>(d >> 32);
-    } else {
-        v = static_cast<std::uint32_t>((d * 10000 + (d >> 32)) & 0xFFFFFFFFu);
-    }
-    out = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
-    return ((marks << shift) == 0) & (len - 1 < 7u);
-}
-
 inline std::uint32_t ByteMask(__m128i v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
 
-// The separators of the first 32 bytes are found at once, so that the five fields are read
-// side by side rather than each waiting for the length of the one before.
+// The usual line taken whole: a one-digit kind, then four fields of one to four digits, the
+// maker's line and most of the editor's. The separators of the first 32 bytes are found at
+// once; each field's last four bytes go to a 32-bit lane of their own, the bytes before the
+// field are masked off, and the four fields are checked and combined side by side. Anything
+// else (a sign, a longer field) returns nullptr for the careful parser.
 [[gnu::always_inline]] inline const char* FastLine(const char* p, StepRecord& out) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -129,91 +97,43 @@ inline std::uint32_t ByteMask(__m128i v) {
     const auto a1 = static_cast<unsigned>(std::countr_zero(c1));
     const auto a2 = static_cast<unsigned>(std::countr_zero(c2));
     const auto a3 = static_cast<unsigned>(std::countr_zero(c3));
-    std::int32_t f[5] = {};
-    // All five are parsed, with no branch between them: & rather than &&.
-    const auto parsed = [&](const char* at, unsigned length, std::int32_t& value) {
-        return static_cast<unsigned>(ShortField(at, length, value));
-    };
-    const unsigned ok = parsed(p, a0, f[0]) & parsed(p + a0 + 1, a1 - a0 - 1, f[1]) &
-                        parsed(p + a1 + 1, a2 - a1 - 1, f[2]) &
-                        parsed(p + a2 + 1, a3 - a2 - 1, f[3]) &
-                        parsed(p + a3 + 1, lineEnd - a3 - 1, f[4]);
-    if (ok == 0) {
+    const unsigned kind = DigitOf(p[0]);
+    // Field lengths less one, each 0 to 3 when the line is the usual one.
+    const unsigned l0 = a1 - a0 - 2;
+    const unsigned l1 = a2 - a1 - 2;
+    const unsigned l2 = a3 - a2 - 2;
+    const unsigned l3 = lineEnd - a3 - 2;
+    if ((a0 != 1) | (kind > 9) | ((l0 | l1 | l2 | l3) > 3)) {
         return nullptr;
     }
-    out = StepRecord{f[0], f[1], f[2], f[4], f[3]};
-    return p + lineEnd;
-}
-#endif
-
-#if defined(MORVA_WIDE_LINES)
-#define MORVA_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
-
-static_assert(offsetof(StepRecord, Kind) == 0 && offsetof(StepRecord, Height) == 4 &&
-                  offsetof(StepRecord, Width) == 8 && offsetof(StepRecord, Top) == 12 &&
-                  offsetof(StepRecord, Left) == 16,
-              "a record is stored as a vector of its first four values and the fifth");
-
-// The line the maker writes, taken whole with AVX2: a one-digit kind, then four fields of one
-// to four digits. Each field's digits are moved right-aligned into four bytes of their own
-// and all four are combined at once. Anything else (a sign, a longer field) returns nullptr
-// for FastLine to try.
-[[gnu::always_inline]] MORVA_WIDE_TARGET inline const char* WideLine(const char* p,
-                                                                     StepRecord& out) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const std::uint32_t ends = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))));
-    const unsigned lineEnd = _tzcnt_u32(ends); // 32 without one: the lengths then fail
-    const std::uint32_t line = _bzhi_u32(~0u, lineEnd);
-    const __m256i t = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
-    const auto digits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(9)), t)));
-    const std::uint32_t commas = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8(',')))) &
-                                 line;
-    // Only digits and commas, four commas, the first after the one-digit kind.
-    if ((((digits | commas) & line) != line) | (_mm_popcnt_u32(commas) != 4u) |
-        ((commas & 3u) != 2u)) {
-        return nullptr;
+    // The line with four bytes before it, so that the four bytes ending a field are always
+    // there to load.
+    char line[4 + 32] = {};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 4), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 20), hi);
+    std::int32_t last[4];
+    std::memcpy(&last[0], line + a1, 4);
+    std::memcpy(&last[1], line + a2, 4);
+    std::memcpy(&last[2], line + a3, 4);
+    std::memcpy(&last[3], line + lineEnd, 4);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    // A byte is the field's when fewer than its length stand after it in the lane.
+    const auto spread = [](unsigned l) { return static_cast<int>(l * 0x01010101u); };
+    const __m128i lengths = _mm_set_epi32(spread(l3), spread(l2), spread(l1), spread(l0));
+    const __m128i mine =
+        _mm_cmpgt_epi8(_mm_add_epi8(lengths, _mm_set1_epi8(1)), _mm_set1_epi32(0x00010203));
+    const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), mine);
+    const __m128i zero = _mm_setzero_si128();
+    if (ByteMask(_mm_cmpeq_epi8(_mm_subs_epu8(digits, _mm_set1_epi8(9)), zero)) != 0xFFFF) {
+        return nullptr; // a byte of a field that is no digit
     }
-    const std::uint32_t c1 = _blsr_u32(commas);
-    const std::uint32_t c2 = _blsr_u32(c1);
-    const unsigned a1 = _tzcnt_u32(c1);
-    const unsigned a2 = _tzcnt_u32(c2);
-    const unsigned a3 = _tzcnt_u32(_blsr_u32(c2));
-    if (((a1 - 3) | (a2 - a1 - 2) | (a3 - a2 - 2) | (lineEnd - a3 - 2)) >= 4u) {
-        return nullptr; // a field of no digits or of more than four
-    }
-    // The fields in record order (height, width, top, left): the bytes of each one's end,
-    // then of each one's start.
-    const std::uint64_t bounds = (a1 | a2 << 8 | lineEnd << 16 | a3 << 24) |
-                                 std::uint64_t{2u | (a1 + 1) << 8 | (a3 + 1) << 16 | (a2 + 1) << 24}
-                                     << 32;
-    const __m128i b = _mm_cvtsi64_si128(static_cast<long long>(bounds));
-    const __m128i lastAt =
-        _mm_shuffle_epi8(b, _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
-    const __m128i firstAt =
-        _mm_shuffle_epi8(b, _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
-    const __m128i at = _mm_add_epi8(
-        lastAt, _mm_setr_epi8(-4, -3, -2, -1, -4, -3, -2, -1, -4, -3, -2, -1, -4, -3, -2, -1));
-    // A set high bit makes the shuffle give 0: bytes before the field, and bytes of the
-    // other 16-byte half (the shuffle takes from within each half only).
-    const __m128i outside = _mm_cmpgt_epi8(firstAt, at);
-    const __m128i fromLow = _mm_or_si128(_mm_adds_epu8(at, _mm_set1_epi8(0x70)), outside);
-    const __m128i fromHigh = _mm_or_si128(_mm_subs_epi8(at, _mm_set1_epi8(16)), outside);
-    const __m256i picked = _mm256_shuffle_epi8(
-        v, _mm256_inserti128_si256(_mm256_castsi128_si256(fromLow), fromHigh, 1));
-    const __m128i fields = _mm_subs_epu8(
-        _mm_or_si128(_mm256_castsi256_si128(picked), _mm256_extracti128_si256(picked, 1)),
-        _mm_set1_epi8('0'));
-    const __m128i pairs = _mm_maddubs_epi16(fields, _mm_set1_epi16(0x010a));  // 10a + b
-    const __m128i values = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064)); // 100ab + cd
-    // Stored in the pieces it is copied in: a copy that spans two stores waits for both.
-    const __m128i head =
-        _mm_or_si128(_mm_slli_si128(values, 4), _mm_cvtsi32_si128(static_cast<int>(DigitOf(p[0]))));
-    std::memcpy(static_cast<void*>(&out), &head, 16);
-    out.Left = _mm_extract_epi32(values, 3);
+    // Thousands and hundreds, tens and ones, then their sums: the four values.
+    const __m128i weights = _mm_setr_epi16(1000, 100, 10, 1, 1000, 100, 10, 1);
+    const __m128i parts = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights));
+    std::int32_t v[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm_madd_epi16(parts, _mm_set1_epi16(1)));
+    out = StepRecord{static_cast<std::int32_t>(kind), v[0], v[1], v[3], v[2]};
     return p + lineEnd;
 }
 #endif
@@ -249,44 +169,11 @@ template <typename Sink> const char* FastLines(const char* p, const char* end, S
     return p;
 }
 
-#if defined(MORVA_WIDE_LINES)
-// FastLines with WideLine first.
-template <typename Sink>
-MORVA_WIDE_TARGET const char* WideLines(const char* p, const char* end, Sink& sink) {
-    while (end - p >= kFastSpan) {
-        StepRecord r;
-        const char* lineEnd = WideLine(p, r);
-        if (lineEnd == nullptr) {
-            lineEnd = FastLine(p, r);
-            if (lineEnd == nullptr) {
-                break;
-            }
-        }
-        if (!IsDrawable(r) || !sink.Push(r)) {
-            return nullptr;
-        }
-        p = NextLine(lineEnd, end);
-    }
-    return p;
-}
-#endif
-
 // The data lines of a problem file, from bytes given in pieces of any size. After the header
 // the lines are the runs of bytes between CR and LF bytes (an empty line, or the gap inside
 // CR LF, makes no record). No line is held: each field is converted as its bytes arrive, so
 // memory stays the same whatever a line's length, and a field of a million leading zeros is
 // still read.
-template <typename Sink>
-const char* WholeLineRun(const char* p, const char* end, Sink& sink, WholeLines lines) {
-#if defined(MORVA_WIDE_LINES)
-    if (lines == WholeLines::Avx2) {
-        return WideLines(p, end, sink);
-    }
-#endif
-    (void)lines;
-    return FastLines(p, end, sink);
-}
-
 template <typename Sink> class LineParser {
 public:
     LineParser(Sink& sink, WholeLines lines) : sink_(sink), lines_(lines) {}
@@ -298,8 +185,8 @@ public:
                 while (p != end && IsLineEnd(*p)) {
                     ++p;
                 }
-                if (lines_ != WholeLines::Careful) {
-                    p = WholeLineRun(p, end, sink_, lines_);
+                if (lines_ == WholeLines::Sse2) {
+                    p = FastLines(p, end, sink_);
                     if (p == nullptr) {
                         return false;
                     }
@@ -436,9 +323,6 @@ std::optional<std::vector<StepRecord>> ReadLines(int fd, std::uint64_t size, Who
 } // namespace
 
 std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines) {
-    if (lines == WholeLines::Avx2 && !HasAvx2()) {
-        lines = WholeLines::Sse2;
-    }
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -462,23 +346,8 @@ std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, 
 
 } // namespace file_internal
 
-bool file_internal::HasAvx2() {
-#if defined(MORVA_WIDE_LINES)
-    static const bool present = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    }();
-    return present;
-#else
-    return false;
-#endif
-}
-
 std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
-    using file_internal::WholeLines;
-    return file_internal::ReadStepRecordsWith(path, file_internal::HasAvx2() ? WholeLines::Avx2
-                                                                             : WholeLines::Sse2);
+    return file_internal::ReadStepRecordsWith(path, file_internal::WholeLines::Sse2);
 }
 
 } // namespace morva

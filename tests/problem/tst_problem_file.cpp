@@ -44,12 +44,12 @@ std::vector<StepRecord> ManySteps(int n) {
     return records;
 }
 
-// The read every way (the careful parser alone, SSE2, AVX2 where the processor has it),
-// which must agree: every test that reads checks them all.
+// The read both ways, the careful parser alone and with SSE2 taking the usual line, which
+// must agree: every test that reads checks both.
 std::optional<std::vector<StepRecord>> Read(const QString& path) {
     using file_internal::WholeLines;
     const auto usual = ReadStepRecords(path);
-    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2, WholeLines::Avx2}) {
+    for (const WholeLines lines : {WholeLines::Careful, WholeLines::Sse2}) {
         if (file_internal::ReadStepRecordsWith(path, lines) != usual) {
             QTest::qFail(qPrintable(QStringLiteral("the ways of reading disagree (%1)")
                                         .arg(static_cast<int>(lines))),
@@ -315,11 +315,11 @@ private slots:
         }
     }
 
-    // Lines around the whole-line parsers' limits (AVX2 takes a one-digit kind and four fields
-    // of one to four digits), each first in a long file where they take them: every mix of
+    // Lines around the whole-line parser's limits (a one-digit kind and four fields of one to
+    // four digits), each first in a long file where it takes them: every mix of
     // field lengths to five digits, which puts fields either side of the 16-byte halves, and in
     // each place in turn an odd kind or field (signs, the bytes either side of the digits, no
-    // digits). Every way of reading agrees with the literal rule.
+    // digits). Both ways of reading agree with the literal rule.
     void wholeLineParsersAgreeWithTheLiteralRule() {
         const char* const lengths[] = {"9", "10", "505", "5999", "10000"};
         const char* const oddKinds[] = {"0", "5", "6", "12", "-1", "/", ":", ""};
@@ -364,7 +364,7 @@ private slots:
 
     // Over 4 MiB of lines sixteen bytes long with their line end: the 1 MiB read pieces
     // end at the same place in every line, and the header's length moves that place
-    // through each byte of a line in turn, line ends included. Every way of reading agrees.
+    // through each byte of a line in turn, line ends included. Both ways of reading agree.
     void sixteenByteLinesAcrossReadSeams_data() {
         QTest::addColumn<int>("headerLength");
         for (int length = 14; length < 30; ++length) {
