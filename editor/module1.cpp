@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace morva {
 
@@ -352,8 +354,25 @@ void Module1::Next() {
     const std::int32_t last = store_.CurrentStep();
     const StepRecord record = store_.Record(last);
     const PlainLiveShape live = live_.values;
-    AppendStepNow();
-    undo_.push(new AppendStepCommand(*this, last, record, live));
+    Growing([&] {
+        auto command = std::make_unique<AppendStepCommand>(*this, last, record, live);
+        AppendStepNow();
+        undo_.push(command.release());
+    });
+}
+
+bool Module1::Growing(const std::function<void()>& command) {
+    // The store grows in one block: where the system has no room for it, the store keeps
+    // every step as it was, and the command is refused aloud.
+    try {
+        command();
+        return true;
+    } catch (const std::bad_alloc&) {
+        dialogs_.Message(Text(u"メモリが足りないため、この操作を行えませんでした。"),
+                         MessageIcon::Exclamation);
+        ShowStepStatus();
+        return false;
+    }
 }
 
 void Module1::AppendStepNow() {
@@ -557,12 +576,13 @@ void Module1::DeleteStepNow() {
 void Module1::Undo() {
     // A drag under way is an edit of its own: it is what the first undo takes back.
     FinishDrag();
-    undo_.undo();
+    // Taking a delete back puts its step back in: the store grows.
+    Growing([this] { undo_.undo(); });
 }
 
 void Module1::Redo() {
     FinishDrag();
-    undo_.redo();
+    Growing([this] { undo_.redo(); });
 }
 
 void Module1::StandOn(std::int32_t step) {

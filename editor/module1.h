@@ -149,6 +149,8 @@ private:
     bool DragMoved() const;
     void UpdateUndoOffer();
     void AppendStepNow();
+    // Runs a command that may grow the store; false, with a message, where memory ran out.
+    bool Growing(const std::function<void()>& command);
     void DeleteStepNow();
 
     // The live shape as the document holds it: each set goes through SetLiveShape.
