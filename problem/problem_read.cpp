@@ -57,19 +57,17 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     }
 }
 
-// One whole data line starting at p, with kFastSpan bytes readable from p. Returns the line
-// end it stops at, or nullptr when the line is anything else (a sign, a long field, a fault,
-// no line end near): the careful parser then decides.
 #if defined(__SSE2__)
 inline std::uint32_t ByteMask(__m128i v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
 
-// The usual line taken whole: a one-digit kind, then four fields of one to four digits, the
-// maker's line and most of the editor's. The separators of the first 32 bytes are found at
-// once; each field's last four bytes go to a 32-bit lane of their own, the bytes before the
-// field are masked off, and the four fields are checked and combined side by side. Anything
-// else (a sign, a longer field) returns nullptr for the careful parser.
+// The usual line taken whole at p, with kFastSpan bytes readable from p: a one-digit kind,
+// then four fields of one to four digits, as the maker writes them. The separators of the
+// first 32 bytes are found at once; each field's last four bytes go to a 32-bit lane of their
+// own, the bytes before the field are masked off, and the four fields are checked and
+// combined side by side. Returns the line end, or nullptr for any other line (a sign, a longer
+// field, a fault, no line end near), which the careful parser then decides.
 [[gnu::always_inline]] inline const char* FastLine(const char* p, StepRecord& out) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
