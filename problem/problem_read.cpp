@@ -66,8 +66,9 @@ inline std::uint32_t ByteMask(__m128i v) {
 // then four fields of one to four digits, as the maker writes them. The separators of the
 // first 32 bytes are found at once; each field's last four bytes go to a 32-bit lane of their
 // own, the bytes before the field are masked off, and the four fields are checked and
-// combined side by side. Returns the line end, or nullptr for any other line (a sign, a longer
-// field, a fault, no line end near), which the careful parser then decides.
+// combined side by side. Returns where the line ends and the line-end bytes after it that the
+// 32 bytes show end, or nullptr for any other line (a sign, a longer field, a fault, no line
+// end near), which the careful parser then decides.
 [[gnu::always_inline]] inline const char* FastLine(const char* p, StepRecord& out) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -132,18 +133,10 @@ inline std::uint32_t ByteMask(__m128i v) {
     std::int32_t v[4];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm_madd_epi16(parts, _mm_set1_epi16(1)));
     out = StepRecord{static_cast<std::int32_t>(kind), v[0], v[1], v[3], v[2]};
-    return p + lineEnd;
+    // Past the line end and the blank lines after it, as far as the mask shows them.
+    return p + lineEnd + std::countr_one(ends >> lineEnd);
 }
 #endif
-
-// Past the line end at lineEnd and the blank lines after it, within the piece.
-[[gnu::always_inline]] inline const char* NextLine(const char* lineEnd, const char* end) {
-    const char* p = lineEnd + 1 + (lineEnd[0] == '\r' && lineEnd[1] == '\n');
-    while (p != end && IsLineEnd(*p)) {
-        ++p;
-    }
-    return p;
-}
 
 // The whole lines from p that FastLine takes while kFastSpan bytes are left: where the
 // careful parser goes on, or nullptr when a record is refused.
@@ -151,14 +144,17 @@ template <typename Sink> const char* FastLines(const char* p, const char* end, S
 #if defined(__SSE2__)
     while (end - p >= kFastSpan) {
         StepRecord r;
-        const char* const lineEnd = FastLine(p, r);
-        if (lineEnd == nullptr) {
+        const char* const next = FastLine(p, r);
+        if (next == nullptr) {
             break;
         }
         if (!IsDrawable(r) || !sink.Push(r)) {
             return nullptr;
         }
-        p = NextLine(lineEnd, end);
+        p = next;
+        while (p != end && IsLineEnd(*p)) {
+            ++p;
+        }
     }
 #else
     (void)end;
