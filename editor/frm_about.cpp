@@ -99,7 +99,8 @@ FrmAbout::FrmAbout(Dialogs& boxes, KeyValues& registry, Launcher& launcher, QWid
     setModal(true);
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     setFixedSize(kWindowPlace.Pixels().size());
-    move(kWindowPlace.TopLeft());
+    // The client area, not the frame, stands where its twips say, as in every other window.
+    setGeometry(kWindowPlace.Pixels());
 
     // Made in tab order: cmdOK first, so it has the focus when the window opens.
     cmdOK = MakeButton(this, "cmdOK", QStringLiteral("OK"), kCmdOK);

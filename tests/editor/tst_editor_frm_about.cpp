@@ -81,7 +81,7 @@ private slots:
         // 5730 x 3555 twips of client area at 2340, 1935, fixed.
         QCOMPARE(w.size(), QSize(382, 237));
         QCOMPARE(w.minimumSize(), w.maximumSize());
-        QCOMPARE(w.pos(), QPoint(156, 129));
+        QCOMPARE(w.geometry().topLeft(), QPoint(156, 129));
         QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w.isModal());
