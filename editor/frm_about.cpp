@@ -55,18 +55,14 @@ private:
     QIcon icon_;
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, TwipsPlace place,
-                  bool blackText) {
+// Every text takes the palette's colour on the palette's window: black on the light desktop,
+// and still readable on a dark one, where black would not be.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, TwipsPlace place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place.Pixels());
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
-    if (blackText) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(palette);
-    }
     return label;
 }
 
@@ -113,20 +109,19 @@ FrmAbout::FrmAbout(Dialogs& boxes, KeyValues& registry, Launcher& launcher, QWid
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setGeometry(kPicIcon.Pixels());
 
-    lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ ﾀｲﾄﾙ"), kLblTitle, true);
+    lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ ﾀｲﾄﾙ"), kLblTitle);
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
-    lblVersion = MakeLabel(this, "lblVersion", QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), kLblVersion, false);
+    lblVersion = MakeLabel(this, "lblVersion", QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), kLblVersion);
     lblDescription = MakeLabel(this, "lblDescription",
                                QStringLiteral("MORVAの問題を作成し、ステップごとに図形の種類、"
                                               "大きさと位置を編集するためのエディタです。"),
-                               kLblDescription, true);
+                               kLblDescription);
     MakeLine(this, 1, kLine1Upper, QColor(128, 128, 128));
     MakeLine(this, 0, kLine1Lower, Qt::white);
-    lblDisclaimer =
-        MakeLabel(this, "lblDisclaimer", QStringLiteral("警告: ..."), kLblDisclaimer, true);
+    lblDisclaimer = MakeLabel(this, "lblDisclaimer", QStringLiteral("警告: ..."), kLblDisclaimer);
     lblDisclaimer->hide();
 
     Form_Load();

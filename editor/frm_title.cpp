@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <algorithm>
 
 namespace morva {
 
@@ -53,8 +54,12 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
     setFixedSize(kClientOnScreen.Pixels().size());
     setGeometry(kClientOnScreen.Pixels());
     setAutoFillBackground(true);
+    // White paper with black text, whatever the desktop's colours: the pair is forced together.
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    white.setColor(QPalette::Text, Qt::black);
     setPalette(white);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -103,6 +108,10 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAttribute(Qt::WA_NoMousePropagation);
+        // The style may draw the frame's top line below its caption, where the label begins:
+        // the text starts clear of it, the label keeps its place.
+        const int clear = box->contentsRect().top() + 2 - label->y();
+        label->setContentsMargins(0, std::max(0, clear), 0, 0);
         return box;
     };
     Frame1 = frame("Frame1", QStringLiteral("新規作成"), kFrame1, "Label1",
