@@ -16,21 +16,22 @@ void StepEditCommand::Redo() {
     document_.RestoreStep(step_, after_.record, after_.live);
 }
 
-AppendStepCommand::AppendStepCommand(Module1& document, std::int32_t lastStep, StepRecord record,
-                                     PlainLiveShape live)
-    : DoneCommand(QStringLiteral("ステップの追加")), document_(document), lastStep_(lastStep),
-      record_(record), live_(live) {}
+AddStepCommand::AddStepCommand(Module1& document, const QString& text, std::int32_t step,
+                               StepRecord record, PlainLiveShape live)
+    : DoneCommand(text), document_(document), step_(step), record_(record), live_(live) {}
 
-void AppendStepCommand::undo() {
-    // Stand on the added step, drop it, and give the step before it back as it was.
-    document_.StandOn(lastStep_ + 1);
+void AddStepCommand::undo() {
+    // Stand on the added step, drop it with the live shape that belonged to it, and give the
+    // step before it back as it was.
+    document_.StandOn(step_ + 1);
     document_.store_.RemoveStep();
-    document_.RestoreStep(lastStep_, record_, live_);
+    document_.store_.SetCurrentStep(step_);
+    document_.RestoreStep(step_, record_, live_);
 }
 
-void AppendStepCommand::Redo() {
-    document_.RestoreStep(lastStep_, record_, live_);
-    document_.AppendStepNow();
+void AddStepCommand::Redo() {
+    document_.RestoreStep(step_, record_, live_);
+    document_.AddStepNow();
 }
 
 DeleteStepCommand::DeleteStepCommand(Module1& document, std::int32_t step, StepRecord record,

@@ -52,11 +52,11 @@ private:
     State after_;
 };
 
-// Next past the last step: the last step committed and a blank step after it.
-class AppendStepCommand final : public DoneCommand {
+// Next past the last step, or Insert: the step committed and a blank step after it.
+class AddStepCommand final : public DoneCommand {
 public:
-    AppendStepCommand(Module1& document, std::int32_t lastStep, StepRecord record,
-                      PlainLiveShape live);
+    AddStepCommand(Module1& document, const QString& text, std::int32_t step, StepRecord record,
+                   PlainLiveShape live);
     void undo() override;
 
 protected:
@@ -64,7 +64,7 @@ protected:
 
 private:
     Module1& document_;
-    std::int32_t lastStep_;
+    std::int32_t step_;
     StepRecord record_;
     PlainLiveShape live_;
 };

@@ -93,6 +93,7 @@ constexpr MenuRow kMenu[] = {
     {2, "mnuStepControl", u"ステップの操作", nullptr},
     {3, "mnuStepCopy", u"ステップのコピー", "Ctrl+C"},
     {3, "mnuStepPaste", u"ステップの貼り付け", "Ctrl+V"},
+    {3, "mnuStepInsert", u"ステップの挿入", nullptr},
     {3, "mnuStepBar03", u"-", nullptr},
     {3, "mnuStepClear", u"現在のステップをクリア", nullptr},
     {3, "mnuStepDelete", u"現在のステップの削除", nullptr},
@@ -282,6 +283,7 @@ void FrmMain::BuildMenus() {
     route("mnuToStep", [&m] { m.GoToStep(); });
     route("mnuStepCopy", [&m] { m.StepCopy(); });
     route("mnuStepPaste", [&m] { m.StepPaste(); });
+    route("mnuStepInsert", [&m] { m.StepInsert(); });
     route("mnuStepClear", [&m] { m.StepClear(); });
     route("mnuStepDelete", [&m] { m.StepDelete(); });
     route("mnuAbout", [this] {

@@ -351,12 +351,21 @@ void Module1::Next() {
         MoveToStep(store_.CurrentStep() + 1);
         return;
     }
-    const std::int32_t last = store_.CurrentStep();
-    const StepRecord record = store_.Record(last);
+    AddStep(QStringLiteral("ステップの追加"));
+}
+
+void Module1::StepInsert() {
+    FinishDrag();
+    AddStep(QStringLiteral("ステップの挿入"));
+}
+
+void Module1::AddStep(const QString& text) {
+    const std::int32_t step = store_.CurrentStep();
+    const StepRecord record = store_.Record(step);
     const PlainLiveShape live = live_.values;
     Growing([&] {
-        auto command = std::make_unique<AppendStepCommand>(*this, last, record, live);
-        AppendStepNow();
+        auto command = std::make_unique<AddStepCommand>(*this, text, step, record, live);
+        AddStepNow();
         undo_.push(command.release());
     });
 }
@@ -375,10 +384,9 @@ bool Module1::Growing(const std::function<void()>& command) {
     }
 }
 
-void Module1::AppendStepNow() {
+void Module1::AddStepNow() {
     store_.CommitLiveShape(live_);
-    store_.AppendStep();
-    store_.SetCurrentStep(store_.StepCount());
+    store_.InsertStep(store_.CurrentStep() + 1, StepRecord{});
     PlainLiveShape blank;
     BlankStepShape(blank);
     SetLiveShape(blank);

@@ -105,6 +105,8 @@ public:
     // Step editing.
     void StepCopy();
     void StepPaste();
+    // A blank step after the current one, as Next adds one past the last.
+    void StepInsert();
     void StepClear();
     void StepDelete();
 
@@ -132,7 +134,7 @@ signals:
     void UndoOfferChanged(bool canUndo, bool canRedo);
 
 private:
-    friend class AppendStepCommand;
+    friend class AddStepCommand;
     friend class DeleteStepCommand;
 
     void SetCaption(const QString& caption);
@@ -148,7 +150,10 @@ private:
     void FinishDrag();
     bool DragMoved() const;
     void UpdateUndoOffer();
-    void AppendStepNow();
+    // Commits the current step and puts a blank step after it, standing there.
+    void AddStepNow();
+    // Next past the last step and Insert: one undo step named text.
+    void AddStep(const QString& text);
     // Runs a command that may grow the store; false, with a message, where memory ran out.
     bool Growing(const std::function<void()>& command);
     void DeleteStepNow();

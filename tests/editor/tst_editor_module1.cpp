@@ -437,15 +437,21 @@ private slots:
 
     void everyEditUndoesAndRedoes_data() {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("start");
         for (const char* c : {"kind", "enlarge", "shrink", "size", "drag", "paste", "clear",
-                              "delete middle", "delete last", "next appends"}) {
-            QTest::newRow(c) << QString::fromLatin1(c);
+                              "delete middle", "insert middle"}) {
+            QTest::newRow(c) << QString::fromLatin1(c) << 2;
         }
+        QTest::newRow("delete last") << u"delete last"_s << 4;
+        QTest::newRow("next appends") << u"next appends"_s << 4;
+        QTest::newRow("insert first") << u"insert first"_s << 1;
+        QTest::newRow("insert last") << u"insert last"_s << 4;
     }
     void everyEditUndoesAndRedoes() {
         QFETCH(QString, command);
+        QFETCH(int, start);
         Open(ProblemFile(u"four.csv"_s, 4));
-        doc->MoveToStep(command == u"delete last"_s || command == u"next appends"_s ? 4 : 2);
+        doc->MoveToStep(start);
         // Uncommitted edits before the command are part of the state it must give back.
         doc->Shape().SetTop(1000.5f);
         doc->Shape().SetWidth(1500);
@@ -471,6 +477,8 @@ private slots:
             doc->StepClear();
         } else if (command.startsWith(u"delete"_s)) {
             doc->StepDelete();
+        } else if (command.startsWith(u"insert"_s)) {
+            doc->StepInsert();
         } else {
             doc->Next();
         }
@@ -491,6 +499,39 @@ private slots:
         doc->Undo();
         QCOMPARE(Snapshot(), before);
         QVERIFY(dialogs->fileDialogs.empty());
+    }
+
+    // Insert puts a blank step after the current one and stands on it, the steps after it one
+    // place on; the step it leaves is committed, as Next commits it.
+    void insertAddsABlankStepAfterTheCurrent_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("at");
+        QTest::newRow("one-step problem") << 1 << 1;
+        QTest::newRow("first of four") << 4 << 1;
+        QTest::newRow("middle of four") << 4 << 2;
+        QTest::newRow("last of four") << 4 << 4;
+    }
+    void insertAddsABlankStepAfterTheCurrent() {
+        QFETCH(int, steps);
+        QFETCH(int, at);
+        Open(ProblemFile(u"steps.csv"_s, steps));
+        doc->MoveToStep(at);
+        std::vector<StepRecord> expected(doc->Store().Records().begin(),
+                                         doc->Store().Records().end());
+        doc->Shape().SetLeft(1000.5f);
+        expected[static_cast<std::size_t>(at - 1)].Left = 1000;
+        expected.insert(expected.begin() + at, StepRecord{});
+        doc->StepInsert();
+        QCOMPARE(doc->Store().StepCount(), steps + 1);
+        QCOMPARE(doc->Store().CurrentStep(), at + 1);
+        QVERIFY(std::equal(expected.begin(), expected.end(), doc->Store().Records().begin(),
+                           doc->Store().Records().end()));
+        PlainLiveShape blank;
+        BlankStepShape(blank);
+        QVERIFY(SameValues(doc->Shape(), blank));
+        QCOMPARE(doc->StatusText(), StatusLine(at + 1, steps + 1));
+        QCOMPARE(doc->UndoStack().count(), 1);
+        QCOMPARE(doc->UndoStack().text(0), u"ステップの挿入"_s);
     }
 
     void whatChangesNothingPushesNothing() {

@@ -482,6 +482,7 @@ private:
             {2, &Walker::New},         {3, &Walker::Open},           {3, &Walker::Save},
             {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::Exit},
             {1, &Walker::Sabotage},    {1, &Walker::About},          {2, &Walker::Drop},
+            {3, &Walker::Insert},      {5, &Walker::ArrowKey},
         };
         int total = 0;
         for (const Weighted& c : commands) {
@@ -829,6 +830,40 @@ private:
         ExpectState(expected, u"paste"_s);
     }
 
+    void Insert() {
+        command_ = u"insert"_s;
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        Trigger("mnuStepInsert");
+        EditorState expected = before;
+        expected.records[static_cast<std::size_t>(before.current - 1)] =
+            StepStore::RecordOf(before.live);
+        expected.records.insert(expected.records.begin() + before.current, StepRecord{});
+        expected.current = before.current + 1;
+        expected.live = Preset(675);
+        expected.status = StatusLine(before.current + 1, n + 1);
+        ExpectState(expected, u"insert"_s);
+    }
+
+    // The play area by keyboard: an arrow moves the shape, Shift ten times as far.
+    void ArrowKey() {
+        static constexpr Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        const Qt::Key key = keys[Pick(4)];
+        const bool shift = Chance(30);
+        command_ = shift ? u"Shift+arrow"_s : u"arrow"_s;
+        EditorState expected = State();
+        E().Frame1()->setFocus();
+        QTest::keyClick(E().Frame1(), key, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const float step = shift ? 150.f : 15.f;
+        PlainLiveShape& live = expected.live;
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            live.SetLeft(live.Left() + (key == Qt::Key_Left ? -step : step));
+        } else {
+            live.SetTop(live.Top() + (key == Qt::Key_Up ? -step : step));
+        }
+        ExpectState(expected, u"an arrow key"_s);
+    }
+
     void Clear() {
         command_ = u"clear"_s;
         EditorState expected = State();
@@ -867,9 +902,11 @@ private:
         Expect(E().Action("mnuUndo")->isEnabled() == E().module.CanUndo() &&
                    E().Action("mnuRedo")->isEnabled() == E().module.CanRedo(),
                u"undo and redo are offered when there is nothing to do, or the other way"_s);
-        // Out of drag mode no drag is under way: the offer is the stack's.
-        Expect(E().frmMain.DragMode() || (E().module.CanUndo() == stack.canUndo() &&
-                                          E().module.CanRedo() == stack.canRedo()),
+        // Out of drag mode, and with no run of arrow keys in the play area, no move is under
+        // way: the offer is the stack's.
+        Expect(E().frmMain.DragMode() || E().Frame1()->hasFocus() ||
+                   (E().module.CanUndo() == stack.canUndo() &&
+                    E().module.CanRedo() == stack.canRedo()),
                u"undo or redo offered other than the stack has it"_s);
     }
 
