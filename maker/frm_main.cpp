@@ -117,7 +117,7 @@ void frmMain::MakeProblem() {
     bool written = false;
     {
         const WaitCursor wait;
-        written = WriteStepRecords(CommonDialog1.FileName, *steps);
+        written = static_cast<bool>(WriteStepRecords(CommonDialog1.FileName, *steps));
         steps.reset();
     }
     if (!written) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace morva {
@@ -29,10 +30,19 @@ std::optional<std::string_view> DropFirstField(std::string_view text);
 // Five fields, each an optional minus sign and digits within the 32-bit range.
 std::optional<StepRecord> ParseStepLine(std::string_view line);
 
+// A save's outcome: true when the file holds the records, otherwise why not.
+struct WriteResult {
+    // The system's cause (ENOSPC, EACCES, EROFS, ENOENT, ENAMETOOLONG...).
+    std::error_code error;
+    // The path names a folder, fifo, device or socket: nothing was written.
+    bool notAFile = false;
+    explicit operator bool() const { return !error && !notAFile; }
+};
+
 // Writes the whole file or nothing: the bytes go to a temporary file beside the target,
 // which replaces the target only once every byte is written and on disk. On failure the
 // previous file is untouched and no temporary file is left.
-bool WriteStepRecords(const QString& path, std::span<const StepRecord> records);
+WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records);
 
 // The records of a problem file in file order, or nullopt. The first line is skipped
 // unread, empty lines are skipped, lines may end in CR LF, LF or CR. A file with no data

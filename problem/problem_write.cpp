@@ -35,6 +35,18 @@ using file_internal::Fd;
 using file_internal::kLineSlack;
 using file_internal::kMaxLineChars;
 
+// The first cause of the save under way, kept before any cleanup can change errno; saves run
+// one at a time, and only the saving thread fails.
+int gFirstCause = 0;
+
+// Notes why the save fails (errno where a call just failed) and gives false.
+bool Failed(int cause = errno) {
+    if (gFirstCause == 0) {
+        gFirstCause = cause != 0 ? cause : EIO;
+    }
+    return false;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -42,10 +54,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return Failed();
         }
         if (n == 0) {
-            return false;
+            return Failed(EIO);
         }
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -228,7 +240,7 @@ std::size_t FormatChunk(std::span<const StepRecord> records, std::size_t chunk, 
 bool WriteChunksHere(OutFile& out, std::span<const StepRecord> records, std::size_t chunks) {
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkBytes]);
     if (buffer == nullptr) {
-        return false;
+        return Failed(ENOMEM);
     }
     for (std::size_t c = 0; c < chunks; ++c) {
         if (!out.Put(buffer.get(), FormatChunk(records, c, buffer.get()))) {
@@ -252,7 +264,7 @@ bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std
     for (std::size_t s = 0; s < ringSize; ++s) {
         ring[s].data.reset(new (std::nothrow) char[kChunkBytes]);
         if (ring[s].data == nullptr) {
-            return false;
+            return Failed(ENOMEM);
         }
         ring[s].chunk = s;
     }
@@ -334,7 +346,7 @@ bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
         return threads >= 1 ? WriteChunksOnThreads(out, records, chunks, threads)
                             : WriteChunksHere(out, records, chunks);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Failed(ENOMEM);
     }
 }
 
@@ -363,6 +375,7 @@ std::optional<std::string> FollowLinks(std::string path) {
             if (errno == ENOENT) {
                 return path;
             }
+            Failed();
             return std::nullopt;
         }
         if (!S_ISLNK(st.st_mode)) {
@@ -371,11 +384,13 @@ std::optional<std::string> FollowLinks(std::string path) {
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            Failed(n < 0 ? errno : ENAMETOOLONG);
             return std::nullopt;
         }
         target.resize(static_cast<std::size_t>(n));
         path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
     }
+    Failed(ELOOP);
     return std::nullopt;
 }
 
@@ -388,11 +403,11 @@ bool TakeOwnerAndMode(int fd, const struct stat* old) {
             ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
             // Neither: the new file keeps the saver's own owner and group.
         }
-        return ::fchmod(fd, old->st_mode & 07777) == 0;
+        return ::fchmod(fd, old->st_mode & 07777) == 0 || Failed();
     }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return ::fchmod(fd, 0666 & ~mask) == 0;
+    return ::fchmod(fd, 0666 & ~mask) == 0 || Failed();
 }
 
 // A hidden name for a new file in folder, made unique by mkstemp.
@@ -406,8 +421,11 @@ std::string TemporaryNameIn(const std::string& folder, const std::string& name) 
 bool CopyWhole(int from, int to) {
     constexpr std::size_t kBuffer = std::size_t{1} << 20;
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
-    if (buffer == nullptr || ::lseek(to, 0, SEEK_SET) != 0) {
-        return false;
+    if (buffer == nullptr) {
+        return Failed(ENOMEM);
+    }
+    if (::lseek(to, 0, SEEK_SET) != 0) {
+        return Failed();
     }
     off_t offset = 0;
     for (;;) {
@@ -416,7 +434,7 @@ bool CopyWhole(int from, int to) {
             continue;
         }
         if (n < 0) {
-            return false;
+            return Failed();
         }
         if (n == 0) {
             return true;
@@ -460,25 +478,28 @@ bool SaveInPlace(const std::string& target, const struct stat& expected,
     gGuardMode = kGuardInPlace;
     const Fd file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
-        return false;
+    if (!file.valid() || ::fstat(file.get(), &st) != 0) {
+        return Failed();
+    }
+    // Another file took the name meanwhile, or it is no longer an ordinary one.
+    if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+        return Failed(EAGAIN);
     }
     std::string backupName;
     Fd backup(MakeBackup(target, backupBesideFirst, backupName));
     if (!backup.valid()) {
-        return false;
+        return Failed();
     }
-    if (!CopyWhole(file.get(), backup.get()) || ::fsync(backup.get()) != 0) {
+    if (!CopyWhole(file.get(), backup.get()) || (::fsync(backup.get()) != 0 && !Failed())) {
         ::unlink(backupName.c_str());
         return false;
     }
     const off_t oldSize = ::lseek(backup.get(), 0, SEEK_CUR);
 
     OutFile out(file.get());
-    bool ok = ::lseek(file.get(), 0, SEEK_SET) == 0 && WriteProblem(out, records) &&
-              ::ftruncate(file.get(), static_cast<off_t>(out.written())) == 0 &&
-              ::fsync(file.get()) == 0;
+    bool ok = (::lseek(file.get(), 0, SEEK_SET) == 0 || Failed()) && WriteProblem(out, records) &&
+              (::ftruncate(file.get(), static_cast<off_t>(out.written())) == 0 || Failed()) &&
+              (::fsync(file.get()) == 0 || Failed());
     if (!ok) {
         const bool restored = CopyWhole(backup.get(), file.get()) &&
                               ::ftruncate(file.get(), oldSize) == 0 && ::fsync(file.get()) == 0;
@@ -513,19 +534,21 @@ std::optional<bool> SaveByRename(const std::string& target, const struct stat* o
         if (old != nullptr && noNewFile) {
             return std::nullopt;
         }
-        return false;
+        return Failed(makeError);
     }
     bool ok = TakeOwnerAndMode(fd.get(), old);
     if (ok) {
         OutFile out(fd.get());
         ok = WriteProblem(out, records);
     }
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
+    ok = ok && (::fsync(fd.get()) == 0 || Failed());
+    // A file system may report a delayed write error only when the file is closed.
+    ok = (fd.Close() || Failed()) && ok;
     {
         const EndSignalsHeld held;
         // A signal may already have removed the temporary file; then the rename fails.
-        ok = ok && gGuardMode == kGuardTempFile && ::rename(tempName.c_str(), target.c_str()) == 0;
+        ok = ok && (gGuardMode == kGuardTempFile || Failed(EINTR)) &&
+             (::rename(tempName.c_str(), target.c_str()) == 0 || Failed());
         gGuardMode = kGuardNothing;
     }
     if (!ok) {
@@ -542,7 +565,9 @@ std::optional<bool> SaveByRename(const std::string& target, const struct stat* o
 
 } // namespace
 
-bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) {
+namespace {
+
+bool Save(const QString& path, std::span<const StepRecord> records, bool& notAFile) {
     // A file-size limit must fail the write, not end the process.
     static const bool ignoreFileSizeSignal = [] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -551,9 +576,8 @@ bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) 
     (void)ignoreFileSizeSignal;
 
     if (path.isEmpty()) {
-        return false;
+        return Failed(ENOENT);
     }
-    const std::lock_guard lock(gSaveMutex);
     const std::optional<std::string> target = FollowLinks(QFile::encodeName(path).toStdString());
     if (!target) {
         return false;
@@ -561,11 +585,12 @@ bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) 
     struct stat st {};
     const bool exists = ::lstat(target->c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
-        return false;
+        return Failed();
     }
     // A folder, fifo, device or socket is not a problem file: writing nothing is the only
     // way to leave it as it was.
     if (exists && !S_ISREG(st.st_mode)) {
+        notAFile = true;
         return false;
     }
     try {
@@ -579,8 +604,26 @@ bool WriteStepRecords(const QString& path, std::span<const StepRecord> records) 
         }
         return *saved;
     } catch (const std::bad_alloc&) {
-        return false;
+        return Failed(ENOMEM);
     }
+}
+
+} // namespace
+
+WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records) {
+    const std::lock_guard lock(gSaveMutex);
+    gFirstCause = 0;
+    bool notAFile = false;
+    if (Save(path, records, notAFile)) {
+        return {};
+    }
+    WriteResult failed;
+    failed.notAFile = notAFile;
+    if (!notAFile) {
+        failed.error =
+            std::error_code(gFirstCause != 0 ? gFirstCause : EIO, std::generic_category());
+    }
+    return failed;
 }
 
 } // namespace morva

@@ -552,16 +552,24 @@ private slots:
     }
 
     // Every failing write must leave the old bytes and no temporary file, and say so.
+    // A failed save loses nothing and says why, as the system gave the cause.
     void failedWriteLosesNothing_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("folder missing") << QStringLiteral("missing-folder");
-        QTest::newRow("target is a folder") << QStringLiteral("folder");
-        QTest::newRow("disk full") << QStringLiteral("disk-full");
-        QTest::newRow("file-size limit") << QStringLiteral("size-limit");
-        QTest::newRow("rename refused") << QStringLiteral("rename-refused");
+        QTest::addColumn<int>("cause"); // errno; 0: not an ordinary file
+        QTest::newRow("folder missing") << QStringLiteral("missing-folder") << ENOENT;
+        QTest::newRow("target is a folder") << QStringLiteral("folder") << 0;
+        QTest::newRow("disk full") << QStringLiteral("disk-full") << ENOSPC;
+        QTest::newRow("file-size limit") << QStringLiteral("size-limit") << EFBIG;
+        QTest::newRow("rename refused") << QStringLiteral("rename-refused") << EBUSY;
+        QTest::newRow("name too long") << QStringLiteral("long-name") << ENAMETOOLONG;
     }
     void failedWriteLosesNothing() {
         QFETCH(QString, fault);
+        QFETCH(int, cause);
+        const auto causeIs = [cause](const WriteResult& result) {
+            return cause == 0 ? result.notAFile && !result.error
+                              : !result.notAFile && result.error.value() == cause;
+        };
         QTemporaryDir here;
         const QString folder = here.filePath(QStringLiteral("f"));
         QVERIFY(QDir().mkpath(folder));
@@ -570,15 +578,22 @@ private slots:
         std::unique_ptr<ScratchMount> mount;
         QStringList before;
 
-        if (fault == QStringLiteral("missing-folder")) {
-            QVERIFY(!WriteStepRecords(folder + QStringLiteral("/no/such/p.csv"), records));
+        if (fault == QStringLiteral("missing-folder") || fault == QStringLiteral("long-name")) {
+            const QString target = fault == QStringLiteral("long-name")
+                                       ? folder + QLatin1Char('/') + QString(300, QLatin1Char('n'))
+                                       : folder + QStringLiteral("/no/such/p.csv");
+            const WriteResult result = WriteStepRecords(target, records);
+            QVERIFY(!result);
+            QVERIFY2(causeIs(result), qPrintable(QString::fromStdString(result.error.message())));
             QCOMPARE(Entries(folder), QStringList());
             return;
         }
         if (fault == QStringLiteral("folder")) {
             QVERIFY(QDir().mkpath(path));
             QVERIFY(WriteBytes(path + QStringLiteral("/inside"), kPrevious));
-            QVERIFY(!WriteStepRecords(path, records));
+            const WriteResult result = WriteStepRecords(path, records);
+            QVERIFY(!result);
+            QVERIFY(causeIs(result));
             QVERIFY(QFileInfo(path).isDir());
             QCOMPARE(FileBytes(path + QStringLiteral("/inside")), kPrevious);
             QCOMPARE(Entries(folder), QStringList{QStringLiteral("p.csv")});
@@ -593,7 +608,7 @@ private slots:
         QVERIFY(WriteBytes(path, kPrevious));
         before = Entries(folder);
 
-        bool written = true;
+        WriteResult written;
         if (fault == QStringLiteral("disk-full")) {
             written = WriteStepRecords(path, records);
         } else if (fault == QStringLiteral("size-limit")) {
@@ -615,6 +630,7 @@ private slots:
             RunProgram(QStringLiteral("umount"), {path});
         }
         QVERIFY(!written);
+        QVERIFY2(causeIs(written), qPrintable(QString::fromStdString(written.error.message())));
         QCOMPARE(FileBytes(path), kPrevious);
         QCOMPARE(Entries(folder), before);
     }

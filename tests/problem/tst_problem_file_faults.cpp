@@ -283,10 +283,10 @@ private slots:
             rlimit small = old;
             small.rlim_cur = 64 * 1024;
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            written = WriteStepRecords(path, records);
+            written = static_cast<bool>(WriteStepRecords(path, records));
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
         } else {
-            written = WriteStepRecords(path, records);
+            written = static_cast<bool>(WriteStepRecords(path, records));
         }
         nobody.reset();
         QVERIFY(
