@@ -181,7 +181,7 @@ private slots:
         const QStringList before = Entries(dir.path());
         const struct stat old = Lstat(data);
 
-        QCOMPARE(WriteStepRecords(path, kNewRecords), saved);
+        QCOMPARE(static_cast<bool>(WriteStepRecords(path, kNewRecords)), saved);
 
         if (saved) {
             QCOMPARE(FileBytes(data), kNew);
