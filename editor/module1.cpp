@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <bit>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -217,8 +218,8 @@ bool Module1::PromptSaveChanges() {
     if (answer == MessageAnswer::Cancel) {
         return false;
     }
-    if (answer == MessageAnswer::Yes) {
-        Save();
+    if (answer == MessageAnswer::Yes && Save() == SaveResult::Failed) {
+        return false;
     }
     return true;
 }
@@ -252,28 +253,64 @@ bool Module1::OpenFile(const QString& path) {
     return true;
 }
 
-void Module1::Save() {
+Module1::SaveResult Module1::Save() {
     if (store_.CurrentFilePath().isEmpty()) {
-        SaveAs();
-        return;
+        return SaveAs();
     }
-    WriteProblemFile(store_.CurrentFilePath());
+    return WriteProblemFile(store_.CurrentFilePath()) ? SaveResult::Saved : SaveResult::Failed;
 }
 
-bool Module1::SaveAs() {
+Module1::SaveResult Module1::SaveAs() {
     CommonDialog1.Flags = kSaveFlags;
     CommonDialog1.DialogTitle = QStringLiteral("MORVA セーブデータの保存");
     CommonDialog1.Filter = kProblemFileFilter;
     if (!CommonDialog1.ShowSave(dialogs_)) {
-        return false;
+        return SaveResult::Cancelled;
     }
-    return WriteProblemFile(CommonDialog1.FileName);
+    return WriteProblemFile(CommonDialog1.FileName) ? SaveResult::Saved : SaveResult::Failed;
+}
+
+QString SaveFailureText(const QString& path, const WriteResult& result) {
+    QString why;
+    if (result.notAFile) {
+        why = Text(u"保存先が通常のファイルではありません。");
+    } else {
+        switch (result.error.value()) {
+        case ENOSPC:
+        case EDQUOT:
+            why = Text(u"ディスクの空き容量が足りません。");
+            break;
+        case EACCES:
+        case EPERM:
+            why = Text(u"保存先に書き込む権限がありません。");
+            break;
+        case EROFS:
+            why = Text(u"保存先は読み取り専用のファイルシステムです。");
+            break;
+        case ENOENT:
+        case ENOTDIR:
+            why = Text(u"保存先のフォルダーが見つかりません。");
+            break;
+        case ENAMETOOLONG:
+            why = Text(u"ファイル名が長すぎます。");
+            break;
+        default:
+            // Any other cause in the system's own words.
+            why = QString::fromLocal8Bit(result.error.message());
+            break;
+        }
+    }
+    return Text(u"「") + QFileInfo(path).fileName() + Text(u"」を保存できませんでした。") +
+           QStringLiteral("\r\n\r\n") + why;
 }
 
 bool Module1::WriteProblemFile(const QString& path) {
     FinishDrag();
     store_.CommitLiveShape(live_);
-    if (!WriteStepRecords(path, store_.Records())) {
+    if (const WriteResult written = WriteStepRecords(path, store_.Records()); !written) {
+        // Nothing else changes: the file, the caption and the committed step stay as they are.
+        dialogs_.Message(SaveFailureText(path, written), MessageIcon::Warning, MessageButtons::Ok,
+                         std::nullopt, kApplicationTitle);
         return false;
     }
     store_.SetCurrentFilePath(path);

@@ -4,6 +4,7 @@
 #include "platform/common_dialog.h"
 #include "platform/dialogs.h"
 #include "problem/live_shape.h"
+#include "problem/problem_file.h"
 #include "problem/step_store.h"
 
 #include <QObject>
@@ -64,15 +65,19 @@ public:
     void EndSession();
     bool SessionEnding() const { return sessionEnding_; }
 
-    // The file commands. Every failure is silent and changes nothing.
-    // Yes saves (whatever comes of it) and proceeds, No proceeds, Cancel stops.
+    // The file commands. A save that fails says why and changes nothing; an open through the
+    // dialog that fails changes nothing.
+    // Yes saves and proceeds (also when its dialog is cancelled), No proceeds, Cancel stops,
+    // and so does a save that fails: the work is still there to save elsewhere.
     bool PromptSaveChanges();
     // The open dialog, then OpenFile. True when a problem was opened.
     bool OpenProblem();
     // The steps of an open after the dialog: read, replace, stand on the last step.
     bool OpenFile(const QString& path);
-    void Save();
-    bool SaveAs();
+    enum class SaveResult { Saved, Cancelled, Failed };
+    SaveResult Save();
+    SaveResult SaveAs();
+    // Commits, writes and names the file; false, after a message saying why, when it failed.
     bool WriteProblemFile(const QString& path);
     void New();  // the prompt, then NewProblem
     void Open(); // from the main window: the prompt, then OpenProblem
@@ -198,6 +203,9 @@ private:
     bool offeredUndo_ = false;
     bool offeredRedo_ = false;
 };
+
+// What a failed save tells: the file's name and the cause in plain words.
+QString SaveFailureText(const QString& path, const WriteResult& result);
 
 // The live shape's values as a plain copy, and back, in the order Top, Left, Height, Width,
 // Shape.

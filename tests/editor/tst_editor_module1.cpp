@@ -140,7 +140,7 @@ private slots:
 
     void afterSaveAsSaveWritesAtOnceAndTheNameIsUsedAsTyped() {
         dialogs->fileAnswers.push_back(Path(u"typed without extension"_s));
-        QVERIFY(doc->SaveAs());
+        QCOMPARE(doc->SaveAs(), Module1::SaveResult::Saved);
         doc->Next();
         doc->Shape().SetWidth(1000.5f);
         doc->Save();
@@ -154,9 +154,17 @@ private slots:
 
     void failedSaveAsKeepsTheCurrentFile() {
         dialogs->fileAnswers.push_back(Path(u"first.csv"_s));
-        QVERIFY(doc->SaveAs());
+        QCOMPARE(doc->SaveAs(), Module1::SaveResult::Saved);
         dialogs->fileAnswers.push_back(Path(u"no such folder/second.csv"_s));
-        QVERIFY(!doc->SaveAs());
+        QCOMPARE(doc->SaveAs(), Module1::SaveResult::Failed);
+        // Said, with the file's name and why.
+        QCOMPARE(dialogs->messages.size(), 1u);
+        QCOMPARE(dialogs->messages.back().icon, MessageIcon::Warning);
+        QCOMPARE(dialogs->messages.back().buttons, MessageButtons::Ok);
+        QCOMPARE(dialogs->messages.back().title, u"MORVA Editor"_s);
+        QCOMPARE(
+            dialogs->messages.back().text,
+            u"「second.csv」を保存できませんでした。\r\n\r\n保存先のフォルダーが見つかりません。"_s);
         QCOMPARE(doc->Caption(), u"first.csv - MORVA Editor"_s);
         // The dialog offers what it returned last, even though that write failed.
         QCOMPARE(doc->CommonDialog1.FileName, Path(u"no such folder/second.csv"_s));
@@ -164,7 +172,7 @@ private slots:
         doc->Save();
         QCOMPARE(ReadStepRecords(Path(u"first.csv"_s))->front().Kind, 4);
         QCOMPARE(doc->Store().CurrentFilePath(), Path(u"first.csv"_s));
-        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(dialogs->messages.size(), 1u);
     }
 
     void openStandsOnTheLastStep() {
@@ -203,7 +211,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, cancel);
         dialogs->fileAnswers.push_back(Path(u"first.csv"_s));
-        QVERIFY(doc->SaveAs());
+        QCOMPARE(doc->SaveAs(), Module1::SaveResult::Saved);
         doc->Next();
         doc->Next();
         doc->MoveToStep(2);
@@ -232,23 +240,41 @@ private slots:
     // Yes saves and goes on whatever came of the save; Cancel stops; Enter means Cancel.
     void promptSaveChanges_data() {
         QTest::addColumn<std::optional<MessageAnswer>>("answer");
+        QTest::addColumn<QString>("saveAs"); // the save dialog's answer; empty: cancelled
         QTest::addColumn<bool>("saveDialogShown");
         QTest::addColumn<bool>("ends");
         QTest::newRow("Yes, save dialog cancelled")
-            << std::optional(MessageAnswer::Yes) << true << true;
-        QTest::newRow("No") << std::optional(MessageAnswer::No) << false << true;
-        QTest::newRow("Cancel") << std::optional(MessageAnswer::Cancel) << false << false;
-        QTest::newRow("Enter: the default") << std::optional<MessageAnswer>() << false << false;
+            << std::optional(MessageAnswer::Yes) << QString() << true << true;
+        QTest::newRow("Yes, saved")
+            << std::optional(MessageAnswer::Yes) << u"saved.csv"_s << true << true;
+        // The work would be lost: the exit stops, and the user can save elsewhere.
+        QTest::newRow("Yes, the save fails")
+            << std::optional(MessageAnswer::Yes) << u"no such folder/lost.csv"_s << true << false;
+        QTest::newRow("No") << std::optional(MessageAnswer::No) << QString() << false << true;
+        QTest::newRow("Cancel") << std::optional(MessageAnswer::Cancel) << QString() << false
+                                << false;
+        QTest::newRow("Enter: the default")
+            << std::optional<MessageAnswer>() << QString() << false << false;
     }
     void promptSaveChanges() {
         QFETCH(std::optional<MessageAnswer>, answer);
+        QFETCH(QString, saveAs);
         QFETCH(bool, saveDialogShown);
         QFETCH(bool, ends);
         if (answer) {
             dialogs->messageAnswers.push_back(*answer);
         }
+        if (!saveAs.isEmpty()) {
+            dialogs->fileAnswers.push_back(Path(saveAs));
+        }
         doc->Exit();
-        QCOMPARE(dialogs->messages.size(), 1u);
+        const bool failed = saveAs.startsWith(u"no such"_s);
+        QCOMPARE(dialogs->messages.size(), failed ? 2u : 1u);
+        if (failed) {
+            QCOMPARE(dialogs->messages.back().icon, MessageIcon::Warning);
+            QVERIFY(dialogs->messages.back().text.startsWith(
+                u"「lost.csv」を保存できませんでした。"_s));
+        }
         const MessageBoxRequest& asked = dialogs->messages.front();
         QCOMPARE(asked.text, u"現在作成中/編集中の問題を保存しますか？"_s);
         QCOMPARE(asked.icon, MessageIcon::Question);
@@ -257,6 +283,44 @@ private slots:
         QCOMPARE(asked.title, u"MORVA Editor"_s);
         QCOMPARE(dialogs->fileDialogs.size(), saveDialogShown ? 1u : 0u);
         QCOMPARE(doc->EndRequests(), ends ? 1 : 0);
+    }
+
+    // Yes, and a save that fails: no command that would drop the work goes on.
+    void aFailedSaveStopsTheCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* c : {"New", "Open", "Exit", "back to title"}) {
+            QTest::newRow(c) << QString::fromLatin1(c);
+        }
+    }
+    void aFailedSaveStopsTheCommand() {
+        QFETCH(QString, command);
+        Open(ProblemFile(u"three.csv"_s, 3));
+        doc->Shape().SetLeft(777);
+        const State before = Snapshot();
+        QSignalSpy title(doc.get(), &Module1::TitleWindowWanted);
+        QVERIFY(QFile::remove(Path(u"three.csv"_s)));
+        QVERIFY(QDir().mkpath(Path(u"three.csv"_s))); // a folder where the file was
+        dialogs->messageAnswers.push_back(MessageAnswer::Yes);
+        if (command == u"New"_s) {
+            doc->New();
+        } else if (command == u"Open"_s) {
+            doc->Open();
+        } else if (command == u"Exit"_s) {
+            doc->Exit();
+        } else {
+            doc->BackToTitle();
+        }
+        QCOMPARE(dialogs->messages.size(), 2u);
+        QCOMPARE(
+            dialogs->messages.back().text,
+            u"「three.csv」を保存できませんでした。\r\n\r\n保存先が通常のファイルではありません。"_s);
+        QVERIFY(dialogs->fileDialogs.empty());
+        QCOMPARE(doc->EndRequests(), 0);
+        QCOMPARE(title.size(), 0);
+        // Only the commit a save makes first: the step, its file and caption stay.
+        State committed = before;
+        committed.records[2].Left = 777;
+        QCOMPARE(Snapshot(), committed);
     }
 
     void newAfterThePromptAndBackToTitle() {

@@ -375,6 +375,15 @@ private:
         const PendingSave s = *pendingSave_;
         pendingSave_.reset();
         const QString name = QFileInfo(s.target).fileName();
+        // A failed save says so at once, in a box of its own; one that worked says nothing.
+        const ScriptedDialogs& d = E().dialogs;
+        const bool told =
+            d.messages.size() > seenMessages_ &&
+            d.messages.back().text.startsWith(u"「"_s + name + u"」を保存できませんでした。"_s);
+        Expect(told == !s.writable, s.writable
+                                        ? u"a save of "_s + name + u" said it failed"_s
+                                        : u"a failed save of "_s + name + u" said nothing"_s);
+        lastSaveFailed_ = !s.writable;
         if (s.writable) {
             ++filesWritten_;
             const std::optional<std::vector<StepRecord>> back = ReadStepRecords(s.target);
@@ -852,7 +861,13 @@ private:
         const bool shift = Chance(30);
         command_ = shift ? u"Shift+arrow"_s : u"arrow"_s;
         EditorState expected = State();
+        // Keys reach the play area only once it has the focus, in the active window.
+        BringMainToFront();
         E().Frame1()->setFocus();
+        if (!E().Frame1()->hasFocus()) {
+            Note(u"the play area took no focus"_s);
+            return;
+        }
         QTest::keyClick(E().Frame1(), key, shift ? Qt::ShiftModifier : Qt::NoModifier);
         const float step = shift ? 150.f : 15.f;
         PlainLiveShape& live = expected.live;
@@ -924,14 +939,21 @@ private:
     void FreshAfterPrompt(const std::function<void()>& run, bool title) {
         const EditorState before = State();
         promptAnswer_.reset();
+        lastSaveFailed_ = false;
+        const bool titleShown = E().frmTitle.isVisible();
         run();
         const bool cancelled = promptAnswer_ == MessageAnswer::Cancel;
         if (pendingSave_) {
-            // NewProblem has run since the write: only the file can be judged.
-            JudgeSave(cancelled);
+            // NewProblem has run since a write that worked: only the file can be judged.
+            JudgeSave(cancelled || !pendingSave_->writable);
         }
         if (cancelled) {
             ExpectState(before, u"a cancelled prompt changed the problem"_s);
+            return;
+        }
+        if (lastSaveFailed_) {
+            // The work stays to be saved elsewhere: the command goes no further.
+            Expect(E().frmTitle.isVisible() == titleShown, u"a failed save changed windows"_s);
             return;
         }
         dialogPath_.clear();
@@ -979,6 +1001,7 @@ private:
         const int how = Pick(2);
         const EditorState before = State();
         promptAnswer_.reset();
+        lastSaveFailed_ = false;
         if (onTitle) {
             command_ = how == 0 ? u"title Exit"_s : u"title close box"_s;
             if (how == 0) {
@@ -1007,6 +1030,11 @@ private:
         if (pendingSave_) {
             JudgeSave(true);
         }
+        if (lastSaveFailed_) {
+            Expect(E().frmMain.isVisible() && E().module.EndRequests() == 0,
+                   u"an exit whose save failed ended the editor"_s);
+            return;
+        }
         Expect(!onTitle || !promptAnswer_, u"the title window asks before it ends the editor"_s);
         Expect(E().module.EndRequests() == 1 && !E().frmMain.isVisible() &&
                    !E().frmTitle.isVisible(),
@@ -1027,6 +1055,7 @@ private:
         Note(QDir(dir_).relativeFilePath(path));
         EditorState before = State();
         promptAnswer_.reset();
+        lastSaveFailed_ = false;
         QMimeData data;
         QList<QUrl> urls{QUrl::fromLocalFile(path)};
         if (two) {
@@ -1045,6 +1074,9 @@ private:
         }
         Expect(onTitle != promptAnswer_.has_value(),
                u"a drop asks to save on the title window, or does not on the main window"_s);
+        if (lastSaveFailed_) {
+            return; // judged with the save: nothing opened
+        }
         if (pendingSave_) {
             // The open follows the write with no box between: the write is judged by its
             // file, and the open starts from what the write left.
@@ -1217,6 +1249,7 @@ private:
     QString clipboard_;
     QString typed_;
     std::optional<PendingSave> pendingSave_;
+    bool lastSaveFailed_ = false;
     std::optional<PendingOpen> pendingOpen_;
     // Valid problem files on disk and the steps each holds.
     std::map<QString, std::vector<StepRecord>> files_;

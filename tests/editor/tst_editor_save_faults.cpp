@@ -6,12 +6,15 @@
 #include "editor_fixture.h"
 #include "problem/problem_file.h"
 #include "support/editor_state.h"
+#include "support/failing_sync.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +34,33 @@ enum class Fault {
 };
 
 enum class Via { Document, Menu };
+
+} // namespace
+
+Q_DECLARE_METATYPE(morva::test::SyncFault)
+
+namespace {
+
+// What the editor says of each fault.
+QString Cause(Fault fault) {
+    switch (fault) {
+    case Fault::FullFileSystem:
+    case Fault::TooSmallFileSystem:
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case Fault::FileSizeLimit:
+        // No words of its own: the system's.
+        return QString::fromLocal8Bit(std::generic_category().message(EFBIG));
+    case Fault::ReadOnlyMount:
+        return QStringLiteral("保存先は読み取り専用のファイルシステムです。");
+    case Fault::ReadOnlyFolder:
+        return QStringLiteral("保存先に書き込む権限がありません。");
+    case Fault::MissingFolder:
+        return QStringLiteral("保存先のフォルダーが見つかりません。");
+    case Fault::FolderAsTarget:
+        return QStringLiteral("保存先が通常のファイルではありません。");
+    }
+    return {};
+}
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kSmallTmpfs = "size=64k,mode=0755";
@@ -164,7 +194,44 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     }
 
+    // The bytes written, and then fsync or close says they never reached the disk: through
+    // the menu, the save tells so and keeps the old file, the caption and the document.
+    void aSaveThatNeverReachesTheDisk_data() {
+        QTest::addColumn<morva::test::SyncFault>("fault");
+        QTest::newRow("fsync") << morva::test::SyncFault::Fsync;
+        QTest::newRow("close") << morva::test::SyncFault::Close;
+    }
+    void aSaveThatNeverReachesTheDisk() {
+        QFETCH(morva::test::SyncFault, fault);
+        const QString target = disk + u"/problem.csv"_s;
+        QVERIFY(WriteStepRecords(target, ThreeSteps()));
+        const QByteArray oldBytes = FileBytes(target);
+        Make(Via::Menu);
+        QVERIFY(Doc().OpenFile(target));
+        Grow(400);
+        const QStringList entries = Entries(disk);
+        EditorState committed = EditorState::Of(Doc());
+        committed.records[static_cast<std::size_t>(committed.current - 1)] =
+            StepStore::RecordOf(Doc().Shape());
+        morva::test::SetSyncFault(fault);
+        RunSave(false, target, Via::Menu);
+        morva::test::SetSyncFault(morva::test::SyncFault::None);
+        QCOMPARE(FileBytes(target), oldBytes);
+        QCOMPARE(Entries(disk), entries);
+        QCOMPARE(EditorState::Of(Doc()), committed);
+        QCOMPARE(ShownCaption(), CaptionFor(target));
+        QCOMPARE(Boxes().messages.size(), 1u);
+        QCOMPARE(Boxes().messages.front().icon, MessageIcon::Warning);
+        QCOMPARE(Boxes().messages.front().text,
+                 u"「problem.csv」を保存できませんでした。\r\n\r\n"_s +
+                     QString::fromLocal8Bit(std::generic_category().message(EIO)));
+        // With the disk sound again, the same command saves.
+        RunSave(false, target, Via::Menu);
+        QCOMPARE(ReadStepRecords(target), std::optional(committed.records));
+    }
+
     void cleanup() {
+        morva::test::SetSyncFault(morva::test::SyncFault::None);
         // A check that failed while the save ran as nobody left the identity behind.
         if (::getuid() == 0 && ::geteuid() != 0 && ::seteuid(0) != 0) {
             qFatal("cannot take back the root identity");
@@ -338,7 +405,14 @@ private slots:
         QCOMPARE(Doc().Store().CurrentFilePath(), current);
         QCOMPARE(ShownCaption(), CaptionFor(current));
         QCOMPARE(Doc().StatusText(), before.status);
-        QVERIFY(Boxes().messages.empty());
+        // One box says so: the name the user gave and the cause in plain words.
+        QCOMPARE(Boxes().messages.size(), 1u);
+        const MessageBoxRequest& told = Boxes().messages.front();
+        QCOMPARE(told.icon, MessageIcon::Warning);
+        QCOMPARE(told.buttons, MessageButtons::Ok);
+        QCOMPARE(told.title, u"MORVA Editor"_s);
+        QCOMPARE(told.text, u"「"_s + QFileInfo(named).fileName() +
+                                u"」を保存できませんでした。\r\n\r\n"_s + Cause(fault));
 
         // The fault gone, the same command saves every step.
         switch (fault) {
