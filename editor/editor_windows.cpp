@@ -20,10 +20,12 @@ void SetUpEditorApplication(QApplication& app) {
 
 EditorWindows::EditorWindows(Module1& document, KeyValues& keys, Launcher& launcher)
     : module(document), frmAbout(document.Boxes(), keys, launcher), frmMain(document),
-      frmSelectShape(&frmMain), frmSize(document.Boxes(), &frmMain), frmTitle(document) {
+      frmSelectShape(&frmMain), frmSize(document.Boxes(), &frmMain), frmTitle(document),
+      frmStepList(document, &frmMain) {
     // Made first, as the windows load in order; it belongs to the main window it blocks.
     frmAbout.setParent(&frmMain, frmAbout.windowFlags());
     frmMain.AttachDialogs(frmSelectShape, frmSize, &frmAbout);
+    QObject::connect(&frmMain, &FrmMain::StepListWanted, &frmStepList, &FrmStepList::Open);
     QObject::connect(&module, &Module1::UnloadWanted, &frmMain, [this] { CloseAll(); });
     // The title window and the main window are never shown together.
     QObject::connect(&module, &Module1::MainWindowWanted, &frmMain, [this] {

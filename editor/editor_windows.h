@@ -4,6 +4,7 @@
 #include "editor/frm_main.h"
 #include "editor/frm_select_shape.h"
 #include "editor/frm_size.h"
+#include "editor/frm_step_list.h"
 #include "editor/frm_title.h"
 
 #include <QList>
@@ -39,6 +40,8 @@ public:
     FrmSelectShape frmSelectShape;
     FrmSize frmSize;
     FrmTitle frmTitle;
+    // The step list, a window of the main window's own; made last, it goes first.
+    FrmStepList frmStepList;
 
     // The windows UnloadAllForms closed, in the order it closed them.
     const QList<const QWidget*>& Unloaded() const { return closed_; }

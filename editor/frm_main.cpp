@@ -90,6 +90,8 @@ constexpr MenuRow kMenu[] = {
     {3, "mnuNextStep", u"１つ後のステップに移動", "PgDown"},
     {3, "mnuStepBar02", u"-", nullptr},
     {3, "mnuToStep", u"指定したステップに移動...", "Ctrl+G"},
+    {3, "mnuStepBar04", u"-", nullptr},
+    {3, "mnuStepList", u"ステップ一覧...", nullptr},
     {2, "mnuStepControl", u"ステップの操作", nullptr},
     {3, "mnuStepCopy", u"ステップのコピー", "Ctrl+C"},
     {3, "mnuStepPaste", u"ステップの貼り付け", "Ctrl+V"},
@@ -281,6 +283,7 @@ void FrmMain::BuildMenus() {
     route("mnuBackStep", [&m] { m.Back(); });
     route("mnuNextStep", [&m] { m.Next(); });
     route("mnuToStep", [&m] { m.GoToStep(); });
+    route("mnuStepList", [this] { emit StepListWanted(); });
     route("mnuStepCopy", [&m] { m.StepCopy(); });
     route("mnuStepPaste", [&m] { m.StepPaste(); });
     route("mnuStepInsert", [&m] { m.StepInsert(); });

@@ -57,6 +57,10 @@ public:
 
     void setVisible(bool visible) override;
 
+signals:
+    // ステップの移動 > ステップ一覧.
+    void StepListWanted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
