@@ -7,6 +7,7 @@
 //
 // MORVA_WALK_SEED=<n> walks that one seed; MORVA_WALK_COMMANDS=<n> sets the commands a seed.
 // A fault names its seed and command number; the same two values replay it.
+#include "editor/frm_step_list.h"
 #include "editor_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/twips.h"
@@ -17,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -44,6 +46,19 @@ const std::map<QString, std::int16_t> kPickerKinds = {{u"長方形"_s, 0},
                                                       {u"円"_s, 3},
                                                       {u"丸みのある長方形"_s, 4},
                                                       {u"丸みのある正方形"_s, 5}};
+
+// A step list row as the user reads it: number, kind, height × width, left, top, and a mark
+// where the shape reaches past the play area's edge.
+QString StepRowText(std::int32_t step, const LiveShape& s) {
+    static const QString kinds[] = {u"長方形"_s, u"正方形"_s,           u"楕円"_s,
+                                    u"円"_s,     u"丸みのある長方形"_s, u"丸みのある正方形"_s};
+    const bool outside =
+        s.Left() < 0 || s.Top() < 0 || s.Left() + s.Width() > 6500 || s.Top() + s.Height() > 6500;
+    return u"%1　%2　縦 %3 × 横 %4　左 %5　上 %6"_s.arg(step).arg(
+               kinds[s.Shape()], ShortestDecimal(s.Height()), ShortestDecimal(s.Width()),
+               ShortestDecimal(s.Left()), ShortestDecimal(s.Top())) +
+           (outside ? u"　※はみ出し"_s : u""_s);
+}
 
 PlainLiveShape Preset(float size) {
     PlainLiveShape shape;
@@ -491,7 +506,8 @@ private:
             {2, &Walker::New},         {3, &Walker::Open},           {3, &Walker::Save},
             {3, &Walker::SaveAs},      {1, &Walker::BackToTitle},    {1, &Walker::Exit},
             {1, &Walker::Sabotage},    {1, &Walker::About},          {2, &Walker::Drop},
-            {3, &Walker::Insert},      {5, &Walker::ArrowKey},
+            {3, &Walker::Insert},      {5, &Walker::ArrowKey},       {2, &Walker::StepList},
+            {4, &Walker::StepListGo},
         };
         int total = 0;
         for (const Weighted& c : commands) {
@@ -879,6 +895,63 @@ private:
         ExpectState(expected, u"an arrow key"_s);
     }
 
+    // The step list opened from the menu, or closed by its close box or Esc.
+    void StepList() {
+        FrmStepList& list = E().windows.frmStepList;
+        const EditorState before = State();
+        if (!list.isVisible()) {
+            command_ = u"open the step list"_s;
+            Trigger("mnuStepList");
+            Expect(list.isVisible(), u"the step list did not open"_s);
+        } else {
+            const bool esc = Chance(50);
+            command_ = esc ? u"step list Esc"_s : u"step list close box"_s;
+            if (esc) {
+                QTest::keyClick(list.List(), Qt::Key_Escape);
+            } else {
+                list.close();
+            }
+            Expect(!list.isVisible() && E().frmMain.isVisible(),
+                   u"closing the step list did more than hide it"_s);
+        }
+        ExpectState(before, u"the step list changed the problem"_s);
+    }
+
+    // A row of the step list chosen by a click, a double click or the keys and Return: it
+    // goes there as Go to does.
+    void StepListGo() {
+        FrmStepList& list = E().windows.frmStepList;
+        if (!list.isVisible()) {
+            Trigger("mnuStepList");
+        }
+        const EditorState before = State();
+        const auto n = static_cast<std::int32_t>(before.records.size());
+        const int row = Pick(n);
+        QListView* view = list.List();
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        switch (Pick(3)) {
+        case 0:
+            command_ = u"step list click"_s;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            break;
+        case 1:
+            command_ = u"step list double click"_s;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+            break;
+        default:
+            command_ = u"step list Return"_s;
+            view->setCurrentIndex(index);
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        }
+        Note(u"row %1"_s.arg(row));
+        ExpectState(MovedTo(before, row + 1), command_);
+    }
+
     void Clear() {
         command_ = u"clear"_s;
         EditorState expected = State();
@@ -1224,7 +1297,40 @@ private:
                    store.CurrentFilePath() + u"'"_s);
         Expect(E().frmMain.isVisible() != E().frmTitle.isVisible(),
                u"the title and main windows are not shown one at a time"_s);
+        CheckStepList();
         Expect(QApplication::activeModalWidget() == nullptr, u"a dialog is left open"_s);
+    }
+
+    // The step list against the store: a row a step, the current one marked, its text the
+    // live shape's, a few others their records'.
+    void CheckStepList() {
+        const FrmStepList& list = E().windows.frmStepList;
+        const QListView* view = list.List();
+        const QAbstractItemModel* model = view->model();
+        const StepStore& store = E().Store();
+        const std::int32_t n = store.StepCount();
+        const std::int32_t current = store.CurrentStep();
+        Expect(!list.isVisible() || E().frmMain.isVisible(),
+               u"the step list shows without the main window"_s);
+        if (model->rowCount() != n) {
+            Fail(u"the step list has %1 rows for %2 steps"_s.arg(model->rowCount()).arg(n));
+            return;
+        }
+        const QModelIndex mark = view->currentIndex();
+        Expect(mark.row() == current - 1 && view->selectionModel()->isSelected(mark) &&
+                   view->selectionModel()->selectedIndexes().size() == 1,
+               u"the step list marks row %1 on step %2"_s.arg(mark.row()).arg(current));
+        const QString live = model->index(current - 1, 0).data().toString();
+        Expect(live == StepRowText(current, E().Shape()),
+               u"the step list's current row reads '"_s + live + u"'"_s);
+        for (const std::int32_t step : {1, n, 1 + Pick(n)}) {
+            if (step == current) {
+                continue;
+            }
+            const QString text = model->index(step - 1, 0).data().toString();
+            Expect(text == StepRowText(step, Loaded(store.Record(step))),
+                   u"the step list's row %1 reads '"_s.arg(step) + text + u"'"_s);
+        }
     }
 
     std::unique_ptr<Editor> e_;
