@@ -126,6 +126,7 @@ FrmStepList::FrmStepList(Module1& document, QWidget* mainWindow)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setModel(model_);
+    list_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list_);
@@ -179,6 +180,24 @@ void FrmStepList::Go(const QModelIndex& index) {
 }
 
 bool FrmStepList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::ShortcutOverride) {
+        // A tool window shares its main window's shortcuts: Home, End, Page Up and Down would
+        // move the editor instead of the list's cursor.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Hide && isVisible()) {
             hiddenWithMain_ = true;

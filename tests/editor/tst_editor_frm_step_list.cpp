@@ -79,6 +79,36 @@ private slots:
         QVERIFY(view->model()->index(1, 0).data().toString().contains(u"左 1234　"_s));
     }
 
+    // The list's keys move its cursor, not the editor: the main window's shortcuts for the
+    // same keys reach a tool window of its own too.
+    void keysMoveTheCursorOnly_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("row");
+        QTest::newRow("End") << int(Qt::Key_End) << 0 << 4;
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 0;
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << 4;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << 0;
+    }
+
+    void keysMoveTheCursorOnly() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, row);
+        Editor e;
+        FiveSteps(e);
+        FrmStepList& list = e.windows.frmStepList;
+        e.Action("mnuStepList")->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTRY_VERIFY(list.List()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QCOMPARE(e.Store().CurrentStep(), 2);
+        QCOMPARE(list.List()->currentIndex().row(), row);
+    }
+
     void hidesAndComesBackWithTheMainWindow() {
         Editor e;
         FrmStepList& list = e.windows.frmStepList;
