@@ -146,13 +146,27 @@ void FrmStepList::Open() {
     if (!placed_ && parentWidget() != nullptr) {
         placed_ = true;
         // Beside the main window where the screen has room, else over its right edge.
+        // Wide enough for a long row unelided: a large step number, the longest kind name,
+        // fractional sizes and the mark.
+        PlainLiveShape longest;
+        longest.SetShape(static_cast<std::int16_t>(ShapeKind::RoundedSquare));
+        longest.SetHeight(4999.5f);
+        longest.SetWidth(4999.5f);
+        longest.SetLeft(-1000.5f);
+        longest.SetTop(6499.5f);
+        const int text =
+            list_->fontMetrics().horizontalAdvance(StepListModel::RowText(10000000, longest));
         const QRect main = parentWidget()->frameGeometry();
-        resize(420, std::max(320, parentWidget()->height()));
-        int x = main.right() + 8;
+        QRect room(0, 0, 1 << 20, 1 << 20);
         if (const QScreen* screen = parentWidget()->screen()) {
-            x = std::min(x, screen->availableGeometry().right() - width());
+            room = screen->availableGeometry();
         }
-        move(std::max(0, x), main.top());
+        const int width = std::min(text + kThumbnail + 64, room.width());
+        const int height = std::min(std::max(320, parentWidget()->height()),
+                                    room.bottom() - std::max(room.top(), main.top()) - 32);
+        resize(width, std::max(160, height));
+        const int x = std::min(main.right() + 8, room.right() - frameGeometry().width());
+        move(std::max(room.left(), x), std::max(room.top(), main.top()));
     }
     show();
     raise();
