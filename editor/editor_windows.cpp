@@ -46,7 +46,7 @@ EditorWindows::~EditorWindows() {
 }
 
 void EditorWindows::Start(const QStringList& files) {
-    if (!files.isEmpty() && module.OpenFile(files.front())) {
+    if (!files.isEmpty() && module.OpenNamedFile(files.front(), false)) {
         return;
     }
     frmTitle.show();

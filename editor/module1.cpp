@@ -234,9 +234,65 @@ bool Module1::OpenProblem() {
     return OpenFile(CommonDialog1.FileName);
 }
 
-bool Module1::OpenFile(const QString& path) {
-    std::optional<std::vector<StepRecord>> records = ReadStepRecords(path);
+QString OpenFailureText(const QString& path, const ReadRefusal& refusal) {
+    using Why = ReadRefusal::Why;
+    const QString line = QString::number(refusal.line);
+    QString why;
+    switch (refusal.why) {
+    case Why::Unreadable:
+        switch (refusal.error.value()) {
+        case ENOENT:
+        case ENOTDIR:
+            why = Text(u"ファイルが見つかりません。");
+            break;
+        case EACCES:
+        case EPERM:
+            why = Text(u"ファイルを読む権限がありません。");
+            break;
+        default:
+            why = QString::fromLocal8Bit(refusal.error.message());
+            break;
+        }
+        break;
+    case Why::NotAFile:
+        why = Text(u"通常のファイルではありません。");
+        break;
+    case Why::NoSteps:
+        why = Text(u"MORVAの問題ファイルではありません：ステップの行がありません。");
+        break;
+    case Why::Malformed:
+        why =
+            Text(u"MORVAの問題ファイルではありません：") + line +
+            Text(
+                u"行目が、図形・縦幅・横幅・左・上の5つの整数をカンマで区切った行ではありません。");
+        break;
+    case Why::KindOutside:
+        why = Text(u"MORVAの問題ファイルではありません：") + line +
+              Text(u"行目の図形の番号が0から5の範囲にありません。");
+        break;
+    case Why::NegativeSize:
+        why = Text(u"MORVAの問題ファイルではありません：") + line +
+              Text(u"行目の縦幅または横幅が負の値です。");
+        break;
+    case Why::TooManySteps:
+        why = Text(u"ステップが多すぎます（") + line + Text(u"行目）。");
+        break;
+    case Why::NoMemory:
+        why = Text(u"メモリが足りません。");
+        break;
+    }
+    return Text(u"「") + QFileInfo(path).fileName() + Text(u"」を開けませんでした。") +
+           QStringLiteral("\r\n\r\n") + why;
+}
+
+bool Module1::OpenFile(const QString& path, bool tell) {
+    ReadRefusal refusal;
+    std::optional<std::vector<StepRecord>> records = ReadStepRecords(path, &refusal);
     if (!records) {
+        if (tell || refusal.why == ReadRefusal::Why::NoMemory) {
+            dialogs_.Message(OpenFailureText(path, refusal), MessageIcon::Warning,
+                             MessageButtons::Ok, std::nullopt, kApplicationTitle);
+        }
         return false;
     }
     drag_.reset();
@@ -336,7 +392,7 @@ bool Module1::OpenNamedFile(const QString& path, bool promptFirst) {
     if (promptFirst && !PromptSaveChanges()) {
         return false;
     }
-    return OpenFile(path);
+    return OpenFile(path, true);
 }
 
 void Module1::EndSession() {

@@ -72,8 +72,10 @@ public:
     bool PromptSaveChanges();
     // The open dialog, then OpenFile. True when a problem was opened.
     bool OpenProblem();
-    // The steps of an open after the dialog: read, replace, stand on the last step.
-    bool OpenFile(const QString& path);
+    // The steps of an open after the dialog: read, replace, stand on the last step. tell: a
+    // file that cannot be opened says why (it came from outside the dialog); a file too
+    // large for the memory left always says so.
+    bool OpenFile(const QString& path, bool tell = false);
     enum class SaveResult { Saved, Cancelled, Failed };
     SaveResult Save();
     SaveResult SaveAs();
@@ -81,7 +83,8 @@ public:
     bool WriteProblemFile(const QString& path);
     void New();  // the prompt, then NewProblem
     void Open(); // from the main window: the prompt, then OpenProblem
-    // A file dropped on a window or named at start: OpenFile, after the prompt if asked.
+    // A file dropped on a window or named at start: OpenFile, after the prompt if asked; one
+    // that cannot be opened says why.
     bool OpenNamedFile(const QString& path, bool promptFirst);
     void Exit();         // the prompt, then UnloadAllForms
     void BackToTitle();  // the prompt, NewProblem, the title window
@@ -206,6 +209,8 @@ private:
 
 // What a failed save tells: the file's name and the cause in plain words.
 QString SaveFailureText(const QString& path, const WriteResult& result);
+// What a failed open tells: the file's name and why it is no problem to open.
+QString OpenFailureText(const QString& path, const ReadRefusal& refusal);
 
 // The live shape's values as a plain copy, and back, in the order Top, Left, Height, Width,
 // Shape.

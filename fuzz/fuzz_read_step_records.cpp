@@ -11,8 +11,10 @@
 #include <QString>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,28 @@ bool Fill(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The reason a refusal gives names the first line the literal rule refuses, and why.
+bool RefusalAgrees(std::string_view bytes, const morva::ReadRefusal& refusal) {
+    using Why = morva::ReadRefusal::Why;
+    const std::vector<std::string_view> lines = morva::ReferenceLines(bytes);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        if (lines[n].empty()) {
+            continue;
+        }
+        const std::optional<morva::StepRecord> r = morva::ReferenceParseStepLine(lines[n]);
+        Why why = Why::Malformed;
+        if (r && (r->Kind < 0 || r->Kind > 5)) {
+            why = Why::KindOutside;
+        } else if (r && (r->Height < 0 || r->Width < 0)) {
+            why = Why::NegativeSize;
+        } else if (r) {
+            continue;
+        }
+        return refusal.why == why && refusal.line == static_cast<std::int64_t>(n + 1);
+    }
+    return refusal.why == Why::NoSteps && refusal.line == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,8 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    const auto records = morva::ReadStepRecords(path);
+    morva::ReadRefusal refusal;
+    refusal.line = -1;
+    const auto records = morva::ReadStepRecords(path, &refusal);
     if (records != expected) {
+        std::abort();
+    }
+    if (!records && !RefusalAgrees(bytes, refusal)) {
+        std::abort();
+    }
+    if (records && refusal.line != -1) {
         std::abort();
     }
     if (records) {

@@ -9,6 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
+namespace morva {
+struct ReadRefusal;
+}
+
 namespace morva::file_internal {
 
 // The longest data line: five 32-bit values with signs, four commas, CR LF.
@@ -28,7 +32,8 @@ inline bool IsDrawable(const StepRecord& r) {
 // careful parser), or byte by byte with the careful parser alone. ReadStepRecords takes SSE2;
 // the tests and fuzz targets read every input both ways and compare.
 enum class WholeLines { Careful, Sse2 };
-std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines);
+std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines,
+                                                           ReadRefusal* refused = nullptr);
 
 // A descriptor that closes itself on every way out.
 class Fd {

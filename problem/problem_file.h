@@ -44,9 +44,28 @@ struct WriteResult {
 // previous file is untouched and no temporary file is left.
 WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records);
 
+// Why a read was refused.
+struct ReadRefusal {
+    enum class Why {
+        Unreadable,   // the system's cause in error: no such file, no permission...
+        NotAFile,     // a folder, fifo, device or socket
+        NoSteps,      // no line after the first, or only empty ones
+        Malformed,    // line: not five decimal integers within 32 bits, joined by commas
+        KindOutside,  // line: a kind other than 0 to 5
+        NegativeSize, // line: a negative height or width
+        TooManySteps, // more steps than a step number can count
+        NoMemory,     // no room for the steps
+    };
+    Why why = Why::Unreadable;
+    std::error_code error;
+    std::int64_t line = 0; // 1-based, as a text editor counts lines; the header is line 1
+};
+
 // The records of a problem file in file order, or nullopt. The first line is skipped
 // unread, empty lines are skipped, lines may end in CR LF, LF or CR. A file with no data
 // line, a malformed line, a kind outside 0..5 or a negative size fails the whole read.
-std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path);
+// refused, where given, says why the read failed; it is left alone when the read worked.
+std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path,
+                                                       ReadRefusal* refused = nullptr);
 
 } // namespace morva

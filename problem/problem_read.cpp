@@ -16,7 +16,9 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -272,7 +274,8 @@ struct VectorSink {
     }
 };
 
-std::optional<std::vector<StepRecord>> ReadLines(int fd, std::uint64_t size, WholeLines lines) {
+std::optional<std::vector<StepRecord>> ReadLines(int fd, std::uint64_t size, WholeLines lines,
+                                                 bool& readFailed) {
     std::vector<StepRecord> out;
     // Every data line takes at least ten bytes with its line end, so this never grows.
     // Capacity is address space only: the pages behind it are touched as lines are found
@@ -289,6 +292,7 @@ std::optional<std::vector<StepRecord>> ReadLines(int fd, std::uint64_t size, Who
     for (;;) {
         const ssize_t n = ReadSome(fd, buffer.get(), kReadChunk);
         if (n < 0) {
+            readFailed = true;
             return std::nullopt;
         }
         if (n == 0) {
@@ -314,34 +318,127 @@ std::optional<std::vector<StepRecord>> ReadLines(int fd, std::uint64_t size, Who
     return out;
 }
 
+constexpr std::size_t kLongestLineKept = std::size_t{1} << 20;
+
+// Why the lines of a refused file were refused: read again, line by line, by the same rules,
+// to find the first line that is not a step. Only a refusal pays for it.
+ReadRefusal FirstBadLine(int fd) {
+    ReadRefusal refusal;
+    refusal.why = ReadRefusal::Why::NoSteps;
+    std::string line;
+    std::int64_t number = 1;
+    std::uint64_t steps = 0;
+    bool afterCarriageReturn = false;
+    // Judges the line just ended; false once the reason is found.
+    const auto judge = [&]() {
+        if (number == 1 || line.empty()) {
+            return true;
+        }
+        const std::optional<StepRecord> record = ParseStepLine(line);
+        if (!record) {
+            refusal.why = ReadRefusal::Why::Malformed;
+        } else if (record->Kind < kFirstShapeKind || record->Kind > kLastShapeKind) {
+            refusal.why = ReadRefusal::Why::KindOutside;
+        } else if (!IsDrawable(*record)) {
+            refusal.why = ReadRefusal::Why::NegativeSize;
+        } else if (++steps > kMaxRecords) {
+            refusal.why = ReadRefusal::Why::TooManySteps;
+        } else {
+            return true;
+        }
+        refusal.line = number;
+        return false;
+    };
+    const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.get(), kReadChunk, offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        offset += n;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[static_cast<std::size_t>(i)];
+            if (c == '\n' && afterCarriageReturn) {
+                afterCarriageReturn = false; // the second half of CR LF
+                continue;
+            }
+            afterCarriageReturn = c == '\r';
+            if (IsLineEnd(c)) {
+                if (!judge()) {
+                    return refusal;
+                }
+                line.clear();
+                ++number;
+            } else if (line.size() < kLongestLineKept) {
+                // Zeros may lead a number, so a step line has no length of its own; one past
+                // this is judged by its start, which keeps this pass's memory small.
+                line.push_back(c);
+            }
+        }
+    }
+    if (!judge()) {
+        return refusal;
+    }
+    return steps > 0 ? ReadRefusal{ReadRefusal::Why::Malformed, {}, 0} : refusal;
+}
+
+std::error_code SystemError(int cause) {
+    return std::error_code(cause != 0 ? cause : EIO, std::generic_category());
+}
+
 } // namespace
 
-std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines) {
+std::optional<std::vector<StepRecord>> ReadStepRecordsWith(const QString& path, WholeLines lines,
+                                                           ReadRefusal* refused) {
+    ReadRefusal ignored;
+    ReadRefusal& why = refused != nullptr ? *refused : ignored;
     if (path.isEmpty()) {
+        why = {ReadRefusal::Why::Unreadable, SystemError(ENOENT), 0};
         return std::nullopt;
     }
     // O_NONBLOCK so that a fifo cannot hang the open; only regular files are problems.
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
+        why = {errno == ENXIO ? ReadRefusal::Why::NotAFile : ReadRefusal::Why::Unreadable,
+               SystemError(errno), 0};
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0) {
+        why = {ReadRefusal::Why::Unreadable, SystemError(errno), 0};
         return std::nullopt;
     }
+    if (!S_ISREG(st.st_mode)) {
+        why = {ReadRefusal::Why::NotAFile, {}, 0};
+        return std::nullopt;
+    }
+    bool readFailed = false;
     try {
-        return ReadLines(fd.get(), static_cast<std::uint64_t>(st.st_size), lines);
+        std::optional<std::vector<StepRecord>> records =
+            ReadLines(fd.get(), static_cast<std::uint64_t>(st.st_size), lines, readFailed);
+        if (records) {
+            return records;
+        }
+        if (readFailed) {
+            why = {ReadRefusal::Why::Unreadable, SystemError(errno), 0};
+        } else if (refused != nullptr) {
+            why = FirstBadLine(fd.get());
+        }
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        why = {ReadRefusal::Why::NoMemory, {}, 0};
     } catch (const std::length_error&) {
-        return std::nullopt;
+        why = {ReadRefusal::Why::NoMemory, {}, 0};
     }
+    return std::nullopt;
 }
 
 } // namespace file_internal
 
-std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path) {
-    return file_internal::ReadStepRecordsWith(path, file_internal::WholeLines::Sse2);
+std::optional<std::vector<StepRecord>> ReadStepRecords(const QString& path, ReadRefusal* refused) {
+    return file_internal::ReadStepRecordsWith(path, file_internal::WholeLines::Sse2, refused);
 }
 
 } // namespace morva

@@ -270,16 +270,31 @@ private slots:
 
     // A file named at start opens in the main window; one that cannot be read leaves the
     // editor on its title window, as a failed Edit does.
+    // A file named at start opens; one that cannot says why, on the title window.
     void aFileNamedAtStart_data() {
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("readable") << true;
-        QTest::newRow("missing") << false;
+        QTest::addColumn<QByteArray>("bytes"); // empty: no such file
+        QTest::addColumn<QString>("told");     // empty: opened, nothing said
+        QTest::newRow("readable") << QByteArray(kProblemHeader.data()) + "\r\n4,900,800,200,300\r\n"
+                                  << QString();
+        QTest::newRow("missing") << QByteArray() << u"ファイルが見つかりません。"_s;
+        QTest::newRow("a spreadsheet's CSV")
+            << QByteArray("Name,Height\r\nbox,500\r\n")
+            << u"MORVAの問題ファイルではありません：2行目が、図形・縦幅・横幅・左・上の5つの整数を"
+               u"カンマで区切った行ではありません。"_s;
+        QTest::newRow("a kind past 5")
+            << QByteArray(kProblemHeader.data()) + "\n\n9,1,1,1,1\n"
+            << u"MORVAの問題ファイルではありません：3行目の図形の番号が0から5の範囲にありません。"_s;
     }
     void aFileNamedAtStart() {
-        QFETCH(bool, readable);
-        const QString path = dir.filePath(readable ? u"start.csv"_s : u"absent.csv"_s);
-        if (readable) {
-            QVERIFY(WriteStepRecords(path, std::vector<StepRecord>{{4, 900, 800, 300, 200}}));
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, told);
+        const bool readable = told.isEmpty();
+        const QString path = dir.filePath(u"start.csv"_s);
+        QFile::remove(path);
+        if (!bytes.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
         }
         ScriptedDialogs dialogs(kApplicationTitle);
         Module1 module(dialogs);
@@ -293,8 +308,14 @@ private slots:
         if (readable) {
             QCOMPARE(windows.frmMain.windowTitle(), u"start.csv - MORVA Editor"_s);
             QCOMPARE(windows.frmMain.StatusText(), u"現在のステップ：1 / 最大ステップ：1"_s);
+            QVERIFY(dialogs.messages.empty());
+        } else {
+            QCOMPARE(dialogs.messages.size(), 1u);
+            QCOMPARE(dialogs.messages.front().icon, MessageIcon::Warning);
+            QCOMPARE(dialogs.messages.front().title, u"MORVA Editor"_s);
+            QCOMPARE(dialogs.messages.front().text,
+                     u"「start.csv」を開けませんでした。\r\n\r\n"_s + told);
         }
-        QVERIFY(dialogs.messages.empty());
         QVERIFY(dialogs.fileDialogs.empty());
     }
 

@@ -365,6 +365,10 @@ private:
         QString path;
         EditorState before;
         bool titleShown = false;
+        // From outside the dialog, a file that cannot be opened says why; the boxes shown
+        // before the open began.
+        bool tells = false;
+        std::size_t messagesBefore = 0;
     };
 
     void ExpectSave(const QString& target) {
@@ -382,7 +386,8 @@ private:
     }
 
     void ExpectOpen(const QString& path) {
-        pendingOpen_ = PendingOpen{path, State(), E().frmTitle.isVisible()};
+        pendingOpen_ = PendingOpen{path, State(), E().frmTitle.isVisible(), false,
+                                   E().dialogs.messages.size()};
     }
 
     // memory: nothing has changed the document since the write, so its state can be judged.
@@ -416,13 +421,15 @@ private:
             Expect(!QFileInfo::exists(s.target), u"a failed save made "_s + s.target);
         }
         CheckNoStrayFiles();
-        if (!memory) {
-            return;
-        }
         EditorState expected = s.committed;
         if (s.writable) {
             expected.path = s.target;
             expected.caption = CaptionFor(s.target);
+        }
+        afterLastSave_ = expected;
+        saveJudged_ = true;
+        if (!memory) {
+            return;
         }
         ExpectState(expected, s.writable ? u"after a save"_s : u"after a failed save"_s);
     }
@@ -432,6 +439,15 @@ private:
         pendingOpen_.reset();
         const auto file = files_.find(o.path);
         const bool valid = file != files_.end() && QFileInfo(o.path).isFile();
+        const ScriptedDialogs& d = E().dialogs;
+        const QString failed = u"「"_s + QFileInfo(o.path).fileName() + u"」を開けませんでした。"_s;
+        bool told = false;
+        for (std::size_t i = o.messagesBefore; i < d.messages.size(); ++i) {
+            told = told || d.messages[i].text.startsWith(failed);
+        }
+        Expect(told == (!valid && o.tells),
+               told ? u"an open said it failed where it should not"_s
+                    : u"an open from outside the dialog failed without a word"_s);
         if (!valid) {
             ExpectState(o.before, u"a failed open changed the problem"_s);
             Expect(E().frmTitle.isVisible() == o.titleShown, u"a failed open changed windows"_s);
@@ -1129,6 +1145,8 @@ private:
         EditorState before = State();
         promptAnswer_.reset();
         lastSaveFailed_ = false;
+        saveJudged_ = false;
+        const std::size_t messagesBefore = E().dialogs.messages.size();
         QMimeData data;
         QList<QUrl> urls{QUrl::fromLocalFile(path)};
         if (two) {
@@ -1153,14 +1171,12 @@ private:
         if (pendingSave_) {
             // The open follows the write with no box between: the write is judged by its
             // file, and the open starts from what the write left.
-            before = pendingSave_->committed;
-            if (pendingSave_->writable) {
-                before.path = pendingSave_->target;
-                before.caption = CaptionFor(before.path);
-            }
             JudgeSave(false);
         }
-        pendingOpen_ = PendingOpen{path, before, onTitle};
+        if (saveJudged_) {
+            before = afterLastSave_;
+        }
+        pendingOpen_ = PendingOpen{path, before, onTitle, true, messagesBefore};
     }
 
     // The about box, left by its button, Esc or its close box; a second start from inside
@@ -1356,6 +1372,9 @@ private:
     QString typed_;
     std::optional<PendingSave> pendingSave_;
     bool lastSaveFailed_ = false;
+    // What the last save judged left in memory, for a command that goes on after it.
+    EditorState afterLastSave_;
+    bool saveJudged_ = false;
     std::optional<PendingOpen> pendingOpen_;
     // Valid problem files on disk and the steps each holds.
     std::map<QString, std::vector<StepRecord>> files_;

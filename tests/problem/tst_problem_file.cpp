@@ -261,6 +261,60 @@ private slots:
         }
     }
 
+    // A refused file says why: the first line that is not a step, as an editor numbers lines,
+    // and what is wrong with it; a file with no step; a file that is no file.
+    void refusalSaysWhy_data() {
+        using Why = ReadRefusal::Why;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("why");
+        QTest::addColumn<int>("line");
+        const QByteArray h = kHeader + "\r\n";
+        const QByteArray good = "1,500,500,120,240";
+        QTest::newRow("empty file") << QByteArray() << int(Why::NoSteps) << 0;
+        QTest::newRow("header alone") << h << int(Why::NoSteps) << 0;
+        QTest::newRow("empty lines alone") << h + "\r\n\n\r" << int(Why::NoSteps) << 0;
+        QTest::newRow("four fields") << h + good + "\r\n1,2,3,4\r\n" << int(Why::Malformed) << 3;
+        QTest::newRow("after empty lines, CR LF, LF and CR")
+            << h + "\r\n" + good + "\n\r" + good + "\r1,x,3,4,5\r\n"
+            << int(Why::Malformed) << 6;
+        QTest::newRow("a kind of 6") << h + "6,500,500,120,240\r\n" << int(Why::KindOutside) << 2;
+        QTest::newRow("a negative width")
+            << h + good + "\r\n" + good + "\r\n2,500,-1,0,0" << int(Why::NegativeSize) << 4;
+        QTest::newRow("past 32 bits") << h + "1,2147483648,0,0,0\r\n" << int(Why::Malformed) << 2;
+        QTest::newRow("a spreadsheet's quotes")
+            << QByteArray("\"Shape\",\"ShapeHeight\"\r\n\"1\",\"500\",\"500\",\"120\",\"240\"\r\n")
+            << int(Why::Malformed) << 2;
+        QTest::newRow("a long line of zeros, then a bad one")
+            << h + "1," + QByteArray(3000, '0') + "5,5,5,5\r\n1,5,5\r\n"
+            << int(Why::Malformed) << 3;
+    }
+    void refusalSaysWhy() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, why);
+        QFETCH(int, line);
+        const QString path = Path(QStringLiteral("refused.csv"));
+        QVERIFY(WriteBytes(path, bytes));
+        ReadRefusal refusal;
+        QVERIFY(!ReadStepRecords(path, &refusal));
+        QCOMPARE(int(refusal.why), why);
+        QCOMPARE(refusal.line, std::int64_t{line});
+        QVERIFY(!refusal.error);
+    }
+    void refusalOfWhatIsNoProblemFile() {
+        ReadRefusal refusal;
+        QVERIFY(!ReadStepRecords(Path(QStringLiteral("no such file.csv")), &refusal));
+        QCOMPARE(refusal.why, ReadRefusal::Why::Unreadable);
+        QCOMPARE(refusal.error, std::make_error_code(std::errc::no_such_file_or_directory));
+        QVERIFY(!ReadStepRecords(dir_.path(), &refusal));
+        QCOMPARE(refusal.why, ReadRefusal::Why::NotAFile);
+        // What reads leaves the reason alone.
+        const QString good = Path(QStringLiteral("good.csv"));
+        QVERIFY(WriteBytes(good, kHeader + "\r\n1,500,500,120,240\r\n"));
+        refusal.line = 77;
+        QVERIFY(ReadStepRecords(good, &refusal));
+        QCOMPARE(refusal.line, std::int64_t{77});
+    }
+
     void crLfSplitAcrossReadChunksIsOneLineEnd() {
         // The reader takes 1 MiB at a time; put a CR as the last byte of the first chunk.
         constexpr int chunk = 1 << 20;
