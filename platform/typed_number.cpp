@@ -180,7 +180,9 @@ std::optional<std::int32_t> WholeNumberToInt32(QStringView text) {
 
 QString ShortestDecimal(float value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain digits, never an exponent: a box or a screen reader shows 100000000, not 1e+08.
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 

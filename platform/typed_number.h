@@ -17,7 +17,8 @@ double LeadingNumber(QStringView text);
 // outside the 32-bit range after rounding.
 std::optional<std::int32_t> WholeNumberToInt32(QStringView text);
 
-// A value as the shortest decimal text that reads back to the same single-precision value.
+// A value as the shortest plain decimal text (no exponent) that reads back to the same
+// single-precision value.
 QString ShortestDecimal(float value);
 
 } // namespace morva

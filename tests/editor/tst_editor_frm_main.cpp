@@ -700,6 +700,26 @@ private slots:
         QCOMPARE(e->Shape().Height(), 500.f);
     }
 
+    // The size dialog offers the shape's width in plain digits, however large a file made it
+    // (the height's box takes the focus, which empties it for a new value).
+    void sizeDialogOffersPlainDigits_data() {
+        QTest::addColumn<float>("width");
+        QTest::addColumn<QString>("widthText");
+        QTest::newRow("fractional") << 662.5f << u"662.5"_s;
+        QTest::newRow("seven digits") << 1234567.f << u"1234567"_s;
+        QTest::newRow("ten to the eighth") << 100000000.f << u"100000000"_s;
+    }
+    void sizeDialogOffersPlainDigits() {
+        QFETCH(float, width);
+        QFETCH(QString, widthText);
+        e->SetShape(500, width);
+        e->ChooseTool(4);
+        QString shown;
+        RunModal([&] { e->ClickPlayArea(); },
+                 [&](QWidget*) { shown = e->frmSize.txtWidth->text(); });
+        QCOMPARE(shown, widthText);
+    }
+
     void everyEditReachesTheRecordAtTheNextCommit() {
         // Kind from the picker, size from the dialog, one enlargement and a drag, then Next.
         RunModal([&] { e->ClickPlayArea(); },

@@ -121,6 +121,11 @@ private slots:
         QTest::newRow("16777216") << 16777216.f << u"16777216"_s;
         QTest::newRow("2^31 from a file") << 2147483648.f << u"2147483648"_s;
         QTest::newRow("1234.567") << 1234.567f << u"1234.567"_s;
+        // Where an exponent would be shorter, still plain digits.
+        QTest::newRow("10^8 from a file") << 100000000.f << u"100000000"_s;
+        QTest::newRow("-2^31 from a file") << -2147483648.f << u"-2147483648"_s;
+        QTest::newRow("a thousandth") << 0.001f << u"0.001"_s;
+        QTest::newRow("far off") << 1e30f << u"1000000015047466219876688855040"_s;
     }
     void shortestDecimal() {
         QFETCH(float, value);
