@@ -190,7 +190,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
         button->setProperty("index", tool.index);
         button->setText(Text(tool.caption));
         button->setIcon(ToolIcon(tool.index));
-        button->setIconSize(QSize(32, 32));
+        button->setIconSize(QSize(TwipsToPixels(480), TwipsToPixels(480)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setGeometry(tool.place.Pixels());

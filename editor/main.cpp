@@ -7,6 +7,7 @@
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     }
     morva::SetUpEditorApplication(app);
     morva::PreferJapaneseInterfaceFont();
+    morva::FollowDesktopFontSize(QApplication::font().pointSizeF());
 
     morva::QtDialogs dialogs(morva::kApplicationTitle);
     morva::Module1 document(dialogs);

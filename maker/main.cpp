@@ -2,8 +2,10 @@
 #include "maker/frm_main.h"
 #include "maker/random_source.h"
 #include "platform/command_line.h"
+#include "platform/interface_font.h"
 #include "platform/qt_dialogs.h"
 #include "platform/translations.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(morva::kMakerDesktopFileName);
     morva::InstallJapaneseTranslations(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/maker/maker.svg")));
+    morva::PreferJapaneseInterfaceFont();
+    morva::FollowDesktopFontSize(QApplication::font().pointSizeF());
 
     morva::ClockRandomSource random;
     morva::QtDialogs dialogs(morva::kMakerTitle);

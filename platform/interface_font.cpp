@@ -15,22 +15,35 @@ QString FindJapaneseSansFamily() {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) {
+    if (fonts == nullptr) {
         return {};
     }
-    QString family;
-    FcChar8* name = nullptr;
-    FcLangSet* languages = nullptr;
-    // The best match is not always a Japanese font: only one that covers Japanese will do.
-    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
-        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
-        family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    // In fontconfig's order, the first font that covers Japanese; a proportional one before
+    // one whose Latin letters all take the same width, which reads like a terminal's.
+    QString first;
+    QString proportional;
+    for (int i = 0; i < fonts->nfont && proportional.isEmpty(); ++i) {
+        FcChar8* name = nullptr;
+        FcLangSet* languages = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch ||
+            FcPatternGetLangSet(fonts->fonts[i], FC_LANG, 0, &languages) != FcResultMatch ||
+            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangEqual) {
+            continue;
+        }
+        const QString family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing);
+        if (first.isEmpty()) {
+            first = family;
+        }
+        if (spacing == FC_PROPORTIONAL) {
+            proportional = family;
+        }
     }
-    FcPatternDestroy(match);
-    return family;
+    FcFontSetDestroy(fonts);
+    return proportional.isEmpty() ? first : proportional;
 }
 
 void PreferJapaneseInterfaceFont(const QString& family) {

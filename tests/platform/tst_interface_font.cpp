@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QtTest>
 
 using namespace morva;
@@ -11,6 +12,12 @@ namespace {
 
 bool CoversJapanese(const QString& family) {
     return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+bool Proportional(const QString& family) {
+    const QFontMetricsF metrics(QFont(family, 12));
+    return metrics.horizontalAdvance(QLatin1Char('i')) <
+           metrics.horizontalAdvance(QLatin1Char('W'));
 }
 
 // A family Qt knows that has no Japanese glyphs, or empty.
@@ -50,6 +57,13 @@ private slots:
             QSKIP("no font here covers Japanese");
         }
         QVERIFY2(CoversJapanese(family), qPrintable(family));
+        // Latin text in it reads as in any desktop font, not as in a terminal, wherever a
+        // Japanese font with proportional Latin letters is installed.
+        bool anyProportional = false;
+        for (const QString& other : QFontDatabase::families(QFontDatabase::Japanese)) {
+            anyProportional = anyProportional || Proportional(other);
+        }
+        QVERIFY2(!anyProportional || Proportional(family), qPrintable(family));
     }
 
     // The application's font takes the Japanese family only where the desktop's has no
