@@ -109,6 +109,9 @@ QString Text(const char16_t* literal) {
 
 // The arrow keys move the shape by this much in the play area, with Shift ten times as far.
 constexpr float kKeyMove = 15;
+
+// A control's description of its own, before the news of the step and the shape.
+constexpr const char* kOwnDescription = "ownDescription";
 constexpr float kShiftKeyMove = 150;
 
 // The play area: a frame that takes the keyboard focus and shows it plainly, inside its
@@ -157,7 +160,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     Frame1->setContextMenuPolicy(Qt::PreventContextMenu);
     Frame1->installEventFilter(this);
     Frame1->setAccessibleName(Text(u"プレイエリア"));
-    Frame1->setAccessibleDescription(Text(u"現在のステップの図形"));
+    Frame1->setProperty(kOwnDescription, Text(u"現在のステップの図形"));
     shpMain = new ShapeWidget(Frame1);
 
     Frame2 = frame(u"ステップ");
@@ -194,7 +197,7 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         button->setGeometry(tool.place.Pixels());
-        button->setAccessibleDescription(Text(u"プレイエリアをクリックした時の動作"));
+        button->setProperty(kOwnDescription, Text(u"プレイエリアをクリックした時の動作"));
         optControl->addButton(button, tool.index);
     }
     optControl->button(0)->setChecked(true);
@@ -225,6 +228,31 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     setWindowTitle(module_.Caption());
     connect(&module_, &Module1::CaptionChanged, this, &QWidget::setWindowTitle);
     connect(&module_, &Module1::StatusChanged, statusText_, &QLabel::setText);
+    // A screen reader hears every step move and every change of the shape: the controls a
+    // person works from carry the news in their description, and a change of the description
+    // of the one with the focus is spoken.
+    connect(&module_, &Module1::StatusChanged, this, &FrmMain::TellNews);
+    connect(&module_, &Module1::ShapeChanged, this, &FrmMain::TellNews);
+    TellNews();
+}
+
+void FrmMain::TellNews() {
+    const QString news =
+        module_.StatusText().isEmpty()
+            ? DescribeShape(module_.Shape())
+            : module_.StatusText() + QStringLiteral("、") + DescribeShape(module_.Shape());
+    for (QWidget* control : {static_cast<QWidget*>(cmdBackStep), static_cast<QWidget*>(cmdNextStep),
+                             static_cast<QWidget*>(Frame1)}) {
+        Tell(control, news);
+    }
+    for (QAbstractButton* tool : optControl->buttons()) {
+        Tell(tool, news);
+    }
+}
+
+void FrmMain::Tell(QWidget* control, const QString& news) {
+    const QString own = control->property(kOwnDescription).toString();
+    control->setAccessibleDescription(own.isEmpty() ? news : own + QStringLiteral("。") + news);
 }
 
 void FrmMain::AttachDialogs(FrmSelectShape& picker, FrmSize& size, QDialog* about) {

@@ -73,6 +73,9 @@ private:
     void Place();
     void KeepStatusSize();
     void UpdatePlayAreaCursor(int index);
+    // The status line and the shape as the description of every control a person works from.
+    void TellNews();
+    static void Tell(QWidget* control, const QString& news);
 
     Module1& module_;
     FrmSelectShape* frmSelectShape_ = nullptr;

@@ -27,6 +27,40 @@ def main():
     ds.run_in_session("a11y", 60, body)
 
 
+def heard(s, window, keys, seconds=1.0):
+    """The description changes a screen reader is told of while keys are pressed: what Orca
+    speaks for the object with the focus. Pairs of the object's name and the new text."""
+    import pyatspi
+    from gi.repository import GLib
+    kind = "object:property-change:accessible-description"
+    got = []
+
+    def on(event):
+        # What the reader reads of the object as it is told: its description now.
+        try:
+            try:
+                event.source.clear_cache()
+            except Exception:
+                pass
+            got.append((event.source.name, event.source.description))
+        except Exception:
+            pass
+
+    def press(key):
+        s.keys(window, key)
+        return False
+
+    # One key at a time, each told and read before the next is pressed.
+    pyatspi.Registry.registerEventListener(on, kind)
+    for i, key in enumerate(keys):
+        GLib.timeout_add(300 + 1000 * i, press, key)
+    GLib.timeout_add(int(seconds * 1000) + 1000 * len(keys),
+                     lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on, kind)
+    return got
+
+
 def japanese(text):
     return any(ord(c) >= 0x3000 for c in text or "")
 
@@ -150,6 +184,22 @@ def read_editor(s, args):
     s.keys(dialog, "Return")
     s.window_gone(dialog)
     r.expect_name(shape, None, shape_text("円", 1000, 1200), "the shape after the picker")
+
+    # By keyboard alone, the play area focused: a step move and a move of the shape are told
+    # to the reader through the focused object's description.
+    for _ in range(8):
+        if "focused" in r.states(r._fresh(area)):
+            break
+        s.keys(main, "Tab")
+    if "focused" not in r.states(r._fresh(area)):
+        raise Failure("Tab never brings the focus to the play area")
+    told = heard(s, main, ["Prior", "Right"])
+    want = [status_text(1, 2) + "、" + shape_text("正方形", 740, 740),
+            status_text(1, 2) + "、" + shape_text("正方形", 740, 740, left=135)]
+    for text in want:
+        if not any(name == "プレイエリア" and said.endswith(text) for name, said in told):
+            raise Failure("the reader was not told %r; it heard %r" % (text, told))
+    print("editor: a step move and a move of the shape are told to the reader")
     print("editor: caption, status line, tools, shape, size boxes and kind list read")
     print("screenshot: " + s.screenshot("display_a11y.png"))
 

@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(e->Shape().Left(), 120.f);
     }
 
+    // A screen reader hears each step move and each change of the shape: the controls a person
+    // works from carry the news in their description, whose change Qt reports to the reader
+    // (the display test listens for it over AT-SPI).
+    void stepMovesAndShapeChangesAreTold() {
+        e->frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e->frmMain));
+        QWidget* area = e->Frame1();
+        QWidget* next = e->Find<QWidget>("cmdNextStep");
+        area->setFocus();
+        QTest::keyClick(&e->frmMain, Qt::Key_PageDown); // Next, past the last step
+        const QString afterNext =
+            u"現在のステップ：2 / 最大ステップ：2、正方形、縦幅675、横幅675、左120、上240"_s;
+        QCOMPARE(area->accessibleDescription(), u"現在のステップの図形。"_s + afterNext);
+        QCOMPARE(next->accessibleDescription(), afterNext);
+        QTest::keyClick(area, Qt::Key_Right);
+        QCOMPARE(
+            area->accessibleDescription(),
+            u"現在のステップの図形。現在のステップ：2 / 最大ステップ：2、正方形、縦幅675、横幅675、左135、上240"_s);
+        QCOMPARE(
+            e->Tool(2)->accessibleDescription(),
+            u"プレイエリアをクリックした時の動作。現在のステップ：2 / 最大ステップ：2、正方形、"
+            u"縦幅675、横幅675、左135、上240"_s);
+        e->module.Undo();
+        QVERIFY(area->accessibleDescription().endsWith(u"左120、上240"_s));
+    }
+
     // A run of moves ends with the focus: the next run is an undo step of its own.
     void movesEndWithTheFocus() {
         e->frmMain.activateWindow();
