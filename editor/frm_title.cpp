@@ -15,8 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 namespace morva {
@@ -37,6 +39,28 @@ constexpr TwipsPlace kStatusBar1{0, 9405, 6900, 375};
 
 const QString kChooseHint = QStringLiteral("作業内容を選択してください。");
 constexpr const char* kHintProperty = "hint";
+
+// A frame whose inside is the window's own paper: the style may tint a frame's inside, which
+// on this window's white reads as a grey box.
+class PaperFrame final : public QGroupBox {
+public:
+    PaperFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QGroupBox::paintEvent(event);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect frame =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        const QRect contents = style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxContents, this);
+        // Inside the frame's line and its rounded corners, below the caption.
+        QRect paper = frame.adjusted(3, 3, -3, -3);
+        paper.setTop(std::max(paper.top(), contents.top()));
+        QPainter(this).fillRect(paper, palette().color(QPalette::Window));
+    }
+};
 
 QString VersionText() {
     return QStringLiteral("MORVA Editorのバージョン情報 - ") + kApplicationTitle +
@@ -96,7 +120,7 @@ FrmTitle::FrmTitle(Module1& module) : module_(module) {
     // The frames and labels only explain: the pointer over them leaves the hint as it was.
     auto frame = [this](const char* name, const QString& caption, TwipsPlace place,
                         const char* labelName, const QString& text, QLabel*& label) {
-        auto* box = new QGroupBox(caption, this);
+        auto* box = new PaperFrame(caption, this);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(place.Pixels());
         box->setAutoFillBackground(true);

@@ -129,6 +129,35 @@ private slots:
         QCOMPARE(actions != nullptr && !actions->actionNames().isEmpty(), pressable);
     }
 
+    // The frames stand on the window's white inside as well as around them, and their texts
+    // begin below the frame's line.
+    void framesAreWhiteInside_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Frame1") << u"Frame1"_s << u"Label1"_s;
+        QTest::newRow("Frame2") << u"Frame2"_s << u"Label2"_s;
+        QTest::newRow("Frame3") << u"Frame3"_s << u"Label3"_s;
+    }
+    void framesAreWhiteInside() {
+        QFETCH(QString, frame);
+        QFETCH(QString, label);
+        QWidget* box = e->frmTitle.findChild<QWidget*>(frame);
+        const QImage shown = e->frmTitle.grab().toImage();
+        const QPoint inside = box->geometry().bottomRight() - QPoint(10, 6);
+        QCOMPARE(shown.pixelColor(inside), QColor(Qt::white));
+        // The caption above stays written.
+        bool caption = false;
+        const QRect above(box->x(), box->y(), box->width(), box->contentsRect().top());
+        for (int y = above.top(); y <= above.bottom() && !caption; ++y) {
+            for (int x = above.left(); x <= above.right() && !caption; ++x) {
+                caption = shown.pixelColor(x, y).lightness() < 128;
+            }
+        }
+        QVERIFY(caption);
+        auto* text = e->frmTitle.findChild<QLabel*>(label);
+        QVERIFY(text->contentsRect().top() + text->y() >= box->contentsRect().top());
+    }
+
     void controlsStandAtTheirPlaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
