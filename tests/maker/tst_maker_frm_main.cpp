@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "problem/problem_file.h"
 #include "support/scripted_dialogs.h"
+#include "support/text_fits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,8 @@ private slots:
     }
     void layout_data();
     void layout();
+    void growsWithTheFont_data();
+    void growsWithTheFont();
     void window();
     void refusesCountsBelowOne_data();
     void refusesCountsBelowOne();
@@ -312,6 +315,32 @@ void TestFrmMain::waitCursorOnlyWhileWorking() {
     QVERIFY(maker.random.waitedEveryDraw);
     QVERIFY2(!cursorOverABox, "no wait cursor over the save dialog or the report");
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// At any desktop font from 8 to 16 points the window grows with the font and shows every
+// text whole, as the editor's windows do.
+void TestFrmMain::growsWithTheFont_data() {
+    QTest::addColumn<qreal>("points");
+    for (const qreal points : {8.0, 9.0, 11.0, 12.0, 16.0}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 pt").arg(points))) << points;
+    }
+}
+
+void TestFrmMain::growsWithTheFont() {
+    QFETCH(qreal, points);
+    const QFont desktop = QApplication::font();
+    QFont font = desktop;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    FollowDesktopFontSize(points);
+    {
+        Maker m;
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window));
+        const QString cut = test::TextsCut(&m.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    FollowDesktopFontSize(kLayoutFontPoints);
+    QApplication::setFont(desktop);
 }
 
 QTEST_MAIN(TestFrmMain)
