@@ -7,7 +7,6 @@
 #include "platform/launcher.h"
 #include "platform/qt_dialogs.h"
 #include "platform/system_key_values.h"
-#include "platform/twips.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -16,19 +15,13 @@ int main(int argc, char* argv[]) {
     morva::CommandLine line({QStringLiteral("MORVA_Editor"), morva::kApplicationTitle,
                              morva::kApplicationVersion,
                              QStringLiteral("Makes and edits MORVA problems step by step."), true});
-    // --help and --version need no display.
-    if (const std::optional<int> end = line.AnswerEarly(argc, argv)) {
-        line.Print();
-        return *end;
+    int end = 0;
+    const std::unique_ptr<QApplication> app = morva::StartApplication(line, argc, argv, end);
+    if (!app) {
+        return end;
     }
-    QApplication app(argc, argv);
-    if (const std::optional<int> end = line.Answer(QApplication::arguments())) {
-        line.Print();
-        return *end;
-    }
-    morva::SetUpEditorApplication(app);
-    morva::PreferJapaneseInterfaceFont();
-    morva::FollowDesktopFontSize(QApplication::font().pointSizeF());
+    morva::SetUpEditorApplication(*app);
+    morva::SetUpInterfaceFont();
 
     morva::QtDialogs dialogs(morva::kApplicationTitle);
     morva::Module1 document(dialogs);
@@ -36,7 +29,7 @@ int main(int argc, char* argv[]) {
     morva::SystemLauncher launcher;
     morva::EditorWindows windows(document, keys, launcher);
     // A logout ends the editor at once: it must never wait on a question nobody answers.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &document,
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, &document,
                      [&document](QSessionManager&) { document.EndSession(); });
 
     // One optional argument: a problem file to open at start.

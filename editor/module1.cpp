@@ -117,30 +117,26 @@ Module1::~Module1() {
     undo_.clear();
 }
 
-void Module1::DocumentShape::SetShape(std::int16_t kind) {
+template <typename Value>
+void Module1::DocumentShape::Set(void (PlainLiveShape::*setter)(Value), Value value) {
     PlainLiveShape changed = values;
-    changed.SetShape(kind);
+    (changed.*setter)(value);
     owner_.SetLiveShape(changed);
+}
+void Module1::DocumentShape::SetShape(std::int16_t kind) {
+    Set(&PlainLiveShape::SetShape, kind);
 }
 void Module1::DocumentShape::SetHeight(float twips) {
-    PlainLiveShape changed = values;
-    changed.SetHeight(twips);
-    owner_.SetLiveShape(changed);
+    Set(&PlainLiveShape::SetHeight, twips);
 }
 void Module1::DocumentShape::SetWidth(float twips) {
-    PlainLiveShape changed = values;
-    changed.SetWidth(twips);
-    owner_.SetLiveShape(changed);
+    Set(&PlainLiveShape::SetWidth, twips);
 }
 void Module1::DocumentShape::SetTop(float twips) {
-    PlainLiveShape changed = values;
-    changed.SetTop(twips);
-    owner_.SetLiveShape(changed);
+    Set(&PlainLiveShape::SetTop, twips);
 }
 void Module1::DocumentShape::SetLeft(float twips) {
-    PlainLiveShape changed = values;
-    changed.SetLeft(twips);
-    owner_.SetLiveShape(changed);
+    Set(&PlainLiveShape::SetLeft, twips);
 }
 
 void Module1::SetLiveShape(const PlainLiveShape& values) {

@@ -184,6 +184,8 @@ private:
         PlainLiveShape values;
 
     private:
+        template <typename Value> void Set(void (PlainLiveShape::*setter)(Value), Value value);
+
         Module1& owner_;
     };
 

@@ -5,7 +5,6 @@
 #include "platform/interface_font.h"
 #include "platform/qt_dialogs.h"
 #include "platform/translations.h"
-#include "platform/twips.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,24 +13,18 @@ int main(int argc, char** argv) {
     morva::CommandLine line(
         {QStringLiteral("MORVA_Maker"), morva::kMakerTitle, morva::kMakerVersion,
          QStringLiteral("Writes a random MORVA problem of a number of steps."), false});
-    // --help and --version need no display.
-    if (const std::optional<int> end = line.AnswerEarly(argc, argv)) {
-        line.Print();
-        return *end;
-    }
-    QApplication app(argc, argv);
-    if (const std::optional<int> end = line.Answer(QApplication::arguments())) {
-        line.Print();
-        return *end;
+    int end = 0;
+    const std::unique_ptr<QApplication> app = morva::StartApplication(line, argc, argv, end);
+    if (!app) {
+        return end;
     }
     // Only the name: a display name would be appended to every dialog's own title.
     QApplication::setApplicationName(morva::kMakerTitle);
     QApplication::setApplicationVersion(morva::kMakerVersion);
     QApplication::setDesktopFileName(morva::kMakerDesktopFileName);
-    morva::InstallJapaneseTranslations(app);
+    morva::InstallJapaneseTranslations(*app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/maker/maker.svg")));
-    morva::PreferJapaneseInterfaceFont();
-    morva::FollowDesktopFontSize(QApplication::font().pointSizeF());
+    morva::SetUpInterfaceFont();
 
     morva::ClockRandomSource random;
     morva::QtDialogs dialogs(morva::kMakerTitle);

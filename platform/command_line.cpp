@@ -1,5 +1,6 @@
 #include "platform/command_line.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -67,6 +68,23 @@ std::optional<int> CommandLine::Read(const QStringList& arguments, bool qtMayFol
     }
     files_ = positional;
     return std::nullopt;
+}
+
+std::unique_ptr<QApplication> StartApplication(CommandLine& line, int& argc, char** argv,
+                                               int& end) {
+    // --help and --version need no display.
+    if (const std::optional<int> early = line.AnswerEarly(argc, argv)) {
+        line.Print();
+        end = *early;
+        return nullptr;
+    }
+    auto app = std::make_unique<QApplication>(argc, argv);
+    if (const std::optional<int> late = line.Answer(QApplication::arguments())) {
+        line.Print();
+        end = *late;
+        return nullptr;
+    }
+    return app;
 }
 
 void CommandLine::Print() const {

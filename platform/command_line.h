@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class QApplication;
 
 namespace morva {
 
@@ -42,5 +45,10 @@ private:
     ProgramAbout about_;
     QStringList files_;
 };
+
+// The application of a program that answers its options: nullptr, with the exit status in
+// end, where the options end the program (answered before any display is needed, or
+// refused). The application takes Qt's own options out of argc and argv.
+std::unique_ptr<QApplication> StartApplication(CommandLine& line, int& argc, char** argv, int& end);
 
 } // namespace morva

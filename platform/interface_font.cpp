@@ -1,5 +1,7 @@
 #include "platform/interface_font.h"
 
+#include "platform/twips.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -54,6 +56,11 @@ void PreferJapaneseInterfaceFont(const QString& family) {
     }
     font.setFamilies({family});
     QApplication::setFont(font);
+}
+
+void SetUpInterfaceFont() {
+    PreferJapaneseInterfaceFont();
+    FollowDesktopFontSize(QApplication::font().pointSizeF());
 }
 
 } // namespace morva

@@ -14,4 +14,8 @@ QString FindJapaneseSansFamily();
 // every text. A desktop font that covers Japanese stays. Call before the windows are made.
 void PreferJapaneseInterfaceFont(const QString& family = FindJapaneseSansFamily());
 
+// As a program starts, before its windows: the Japanese interface font, and the layout at
+// the size of the desktop's font (FollowDesktopFontSize).
+void SetUpInterfaceFont();
+
 } // namespace morva

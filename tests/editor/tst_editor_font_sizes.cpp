@@ -24,12 +24,8 @@ private slots:
     }
     void windowsGrowWithTheFont() {
         QFETCH(qreal, points);
-        const QFont desktop = QApplication::font();
-        QFont font = desktop;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
-        FollowDesktopFontSize(points);
         {
+            const test::DesktopFontSize size(points);
             Editor e(Editor::Start::TitleWindow);
             // The title window at its place, and as large as the font is, the main window too.
             QCOMPARE(e.frmTitle.size(), QSize(TwipsToPixels(6900), TwipsToPixels(9780)));
@@ -54,8 +50,6 @@ private slots:
                 QVERIFY2(cut.isEmpty(), qPrintable(cut));
             }
         }
-        FollowDesktopFontSize(kLayoutFontPoints);
-        QApplication::setFont(desktop);
     }
 };
 

@@ -328,19 +328,13 @@ void TestFrmMain::growsWithTheFont_data() {
 
 void TestFrmMain::growsWithTheFont() {
     QFETCH(qreal, points);
-    const QFont desktop = QApplication::font();
-    QFont font = desktop;
-    font.setPointSizeF(points);
-    QApplication::setFont(font);
-    FollowDesktopFontSize(points);
     {
+        const test::DesktopFontSize size(points);
         Maker m;
         QVERIFY(QTest::qWaitForWindowExposed(&m.window));
         const QString cut = test::TextsCut(&m.window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
-    FollowDesktopFontSize(kLayoutFontPoints);
-    QApplication::setFont(desktop);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -2,7 +2,10 @@
 
 // Whether a window shows its texts whole: no caption, label or list row cut, no text run
 // into its neighbour. For tests of the windows at every desktop font size.
+#include "platform/twips.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,6 +126,26 @@ inline QString Overlap(QWidget* window) {
     }
     return {};
 }
+
+// The desktop's font at a size, with the layout following it, for as long as this lives.
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(qreal points) : desktop_(QApplication::font()) {
+        QFont font = desktop_;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        FollowDesktopFontSize(points);
+    }
+    ~DesktopFontSize() {
+        FollowDesktopFontSize(kLayoutFontPoints);
+        QApplication::setFont(desktop_);
+    }
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    QFont desktop_;
+};
 
 // Every text of window (not of the windows it holds) that is cut or runs into another.
 inline QString TextsCut(QWidget* window) {
