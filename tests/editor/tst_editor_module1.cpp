@@ -562,6 +562,23 @@ private slots:
         QCOMPARE(Snapshot(), after);
         doc->Undo();
         QCOMPARE(Snapshot(), before);
+        // Redo from elsewhere too: it lands where the command was done, not where the editor
+        // stands, and the step left is committed as any move commits it.
+        const std::int32_t elsewhere = start == 1 ? 3 : 1;
+        doc->MoveToStep(elsewhere);
+        doc->Shape().SetLeft(4321.5f);
+        // The step left, where it stands once the steps before it have moved.
+        std::int32_t left = elsewhere;
+        if (elsewhere > start && command.startsWith(u"insert"_s)) {
+            ++left;
+        }
+        if (elsewhere > start && command.startsWith(u"delete"_s)) {
+            --left;
+        }
+        State expected = after;
+        expected.records[static_cast<std::size_t>(left - 1)].Left = 4322;
+        doc->Redo();
+        QCOMPARE(Snapshot(), expected);
         QVERIFY(dialogs->fileDialogs.empty());
     }
 
