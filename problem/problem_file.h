@@ -43,6 +43,9 @@ struct WriteResult {
 // which replaces the target only once every byte is written and on disk. On failure the
 // previous file is untouched and no temporary file is left.
 WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records);
+// The same for records held in several arrays, written one after the other.
+WriteResult WriteStepRecords(const QString& path,
+                             std::span<const std::span<const StepRecord>> pieces);
 
 // Why a read was refused.
 struct ReadRefusal {

@@ -224,20 +224,52 @@ constexpr std::size_t kChunkBytes = kLinesPerChunk * kMaxLineChars + kLineSlack;
 // with the writer and the rest of the machine.
 constexpr unsigned kMaxFormatThreads = 3;
 
-std::size_t FormatChunk(std::span<const StepRecord> records, std::size_t chunk, char* out) {
+// The records to write, in order, from one array or several.
+class Lines {
+public:
+    explicit Lines(std::span<const std::span<const StepRecord>> pieces) : pieces_(pieces) {
+        ends_.reserve(pieces.size());
+        std::size_t end = 0;
+        for (const std::span<const StepRecord> piece : pieces) {
+            end += piece.size();
+            ends_.push_back(end);
+        }
+    }
+    std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
+
+    // Lines first..last - 1, each with its CR LF, from out on; gives the end.
+    char* Format(std::size_t first, std::size_t last, char* out) const {
+        std::size_t k = static_cast<std::size_t>(
+            std::upper_bound(ends_.begin(), ends_.end(), first) - ends_.begin());
+        std::size_t offset = first - (k == 0 ? 0 : ends_[k - 1]);
+        while (first < last) {
+            const std::span<const StepRecord> piece = pieces_[k];
+            const std::size_t n = std::min(last - first, piece.size() - offset);
+            for (const StepRecord& record : piece.subspan(offset, n)) {
+                out = file_internal::AppendLine(out, record);
+                out[0] = '\r';
+                out[1] = '\n';
+                out += 2;
+            }
+            first += n;
+            ++k;
+            offset = 0;
+        }
+        return out;
+    }
+
+private:
+    std::span<const std::span<const StepRecord>> pieces_;
+    std::vector<std::size_t> ends_; // lines up to the end of each piece
+};
+
+std::size_t FormatChunk(const Lines& records, std::size_t chunk, char* out) {
     const std::size_t first = chunk * kLinesPerChunk;
     const std::size_t last = std::min(records.size(), first + kLinesPerChunk);
-    char* p = out;
-    for (std::size_t i = first; i < last; ++i) {
-        p = file_internal::AppendLine(p, records[i]);
-        p[0] = '\r';
-        p[1] = '\n';
-        p += 2;
-    }
-    return static_cast<std::size_t>(p - out);
+    return static_cast<std::size_t>(records.Format(first, last, out) - out);
 }
 
-bool WriteChunksHere(OutFile& out, std::span<const StepRecord> records, std::size_t chunks) {
+bool WriteChunksHere(OutFile& out, const Lines& records, std::size_t chunks) {
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkBytes]);
     if (buffer == nullptr) {
         return Failed(ENOMEM);
@@ -251,7 +283,7 @@ bool WriteChunksHere(OutFile& out, std::span<const StepRecord> records, std::siz
 }
 
 // Chunks formatted on other threads into a ring of buffers and written here in order.
-bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std::size_t chunks,
+bool WriteChunksOnThreads(OutFile& out, const Lines& records, std::size_t chunks,
                           unsigned threads) {
     struct Slot {
         std::unique_ptr<char[]> data;
@@ -330,7 +362,7 @@ bool WriteChunksOnThreads(OutFile& out, std::span<const StepRecord> records, std
 }
 
 // The header and every line, from the descriptor's position on.
-bool WriteProblem(OutFile& out, std::span<const StepRecord> records) {
+bool WriteProblem(OutFile& out, const Lines& records) {
     char header[kProblemHeader.size() + 2];
     std::copy(kProblemHeader.begin(), kProblemHeader.end(), header);
     header[kProblemHeader.size()] = '\r';
@@ -472,8 +504,8 @@ int MakeBackup(const std::string& target, bool besideFirst, std::string& name) {
 // copy of the old bytes is on disk before the first new byte is written and is removed only
 // once the new bytes are; any failure puts the old bytes back. The end signals wait
 // meanwhile: ending the process halfway would leave neither the old file nor the new one.
-bool SaveInPlace(const std::string& target, const struct stat& expected,
-                 std::span<const StepRecord> records, bool backupBesideFirst) {
+bool SaveInPlace(const std::string& target, const struct stat& expected, const Lines& records,
+                 bool backupBesideFirst) {
     const EndSignalsHeld held;
     gGuardMode = kGuardInPlace;
     const Fd file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -515,7 +547,7 @@ bool SaveInPlace(const std::string& target, const struct stat& expected,
 // The usual save: a temporary file beside the target, renamed over it once on disk.
 // nullopt: no file could be made in the folder.
 std::optional<bool> SaveByRename(const std::string& target, const struct stat* old,
-                                 std::span<const StepRecord> records) {
+                                 const Lines& records) {
     std::string tempName = TemporaryNameIn(FolderOf(target), NameOf(target));
     Fd fd;
     int makeError = 0;
@@ -567,7 +599,7 @@ std::optional<bool> SaveByRename(const std::string& target, const struct stat* o
 
 namespace {
 
-bool Save(const QString& path, std::span<const StepRecord> records, bool& notAFile) {
+bool Save(const QString& path, const Lines& records, bool& notAFile) {
     // A file-size limit must fail the write, not end the process.
     static const bool ignoreFileSizeSignal = [] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -610,11 +642,18 @@ bool Save(const QString& path, std::span<const StepRecord> records, bool& notAFi
 
 } // namespace
 
-WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records) {
+WriteResult WriteStepRecords(const QString& path,
+                             std::span<const std::span<const StepRecord>> pieces) {
     const std::lock_guard lock(gSaveMutex);
     gFirstCause = 0;
     bool notAFile = false;
-    if (Save(path, records, notAFile)) {
+    bool saved = false;
+    try {
+        saved = Save(path, Lines(pieces), notAFile);
+    } catch (const std::bad_alloc&) {
+        saved = Failed(ENOMEM);
+    }
+    if (saved) {
         return {};
     }
     WriteResult failed;
@@ -624,6 +663,11 @@ WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> re
             std::error_code(gFirstCause != 0 ? gFirstCause : EIO, std::generic_category());
     }
     return failed;
+}
+
+WriteResult WriteStepRecords(const QString& path, std::span<const StepRecord> records) {
+    const std::span<const StepRecord> whole[] = {records};
+    return WriteStepRecords(path, whole);
 }
 
 } // namespace morva
