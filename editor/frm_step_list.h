@@ -2,12 +2,11 @@
 
 #include <QWidget>
 
-class QListView;
-
 namespace morva {
 
 class Module1;
 class StepListModel;
+class StepListView;
 
 // ステップ一覧: every step with a small drawing of its shape, the current one marked and kept
 // in view. A click, Return or a double click on a row goes to that step as Go to does. It
@@ -22,11 +21,8 @@ public:
     // Shows the list, or brings it to the front, with the current step in view.
     void Open();
 
-    QListView* List() const { return list_; }
+    StepListView* List() const { return list_; }
     StepListModel* Model() const { return model_; }
-
-    // The drawing's side in logical pixels.
-    static constexpr int kThumbnail = 40;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,12 +30,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ShowCurrent(int row);
-    void Go(const QModelIndex& index);
+    void Go(int row);
 
     Module1& document_;
     StepListModel* model_ = nullptr;
-    QListView* list_ = nullptr;
+    StepListView* list_ = nullptr;
     // Shown when the main window hid: it comes back when the main window does.
     bool hiddenWithMain_ = false;
     bool placed_ = false;

@@ -103,7 +103,6 @@ QString StepListModel::AccessibleRowText(std::int32_t step, const LiveShape& sha
 void StepListModel::Follow() {
     const int count = document_.Store().StepCount();
     if (count != rows_) {
-        // The view lays its rows out again for any change of their number, however told.
         beginResetModel();
         rows_ = count;
         endResetModel();

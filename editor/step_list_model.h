@@ -13,10 +13,9 @@ class Module1;
 // the model keeps no copy of the records. The current step's row shows the live shape, its
 // uncommitted edits included.
 //
-// A change that leaves the number of steps alone is told by Repaint, not dataChanged:
-// QListView lays every row out again on any dataChanged, which for millions of steps costs
-// far more than a frame, while a row's size never changes here. A change of the count resets
-// the model.
+// A change that leaves the number of steps alone is told by Repaint: the rows shown are
+// painted again. A change of the count resets the model; the view places its rows by
+// arithmetic, so a reset costs it no more than a repaint.
 class StepListModel final : public QAbstractListModel {
     Q_OBJECT
 

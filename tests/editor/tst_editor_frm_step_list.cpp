@@ -2,11 +2,11 @@
 // and hides with the main window, and a shape past the play area's edge is marked and said.
 #include "editor/frm_step_list.h"
 #include "editor/step_list_model.h"
+#include "editor/step_list_view.h"
 #include "editor_fixture.h"
 #include "support/editor_state.h"
 
 #include <QAccessible>
-#include <QListView>
 
 using namespace Qt::StringLiterals;
 using namespace morva;
@@ -22,8 +22,8 @@ void FiveSteps(Editor& e) {
     e.Shape().SetLeft(1234.5f);
 }
 
-QRect RowRect(QListView* list, int row) {
-    return list->visualRect(list->model()->index(row, 0));
+QString RowText(const FrmStepList& list, int row) {
+    return list.Model()->index(row, 0).data().toString();
 }
 
 } // namespace
@@ -46,12 +46,13 @@ private slots:
         FrmStepList& list = e.windows.frmStepList;
         e.Action("mnuStepList")->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QListView* view = list.List();
-        QCOMPARE(view->currentIndex().row(), 1);
+        StepListView* view = list.List();
+        QCOMPARE(view->CursorRow(), 1);
+        QCOMPARE(view->SelectedRow(), 1);
         // The current row shows the live shape, its edit included.
-        QVERIFY(view->currentIndex().data().toString().contains(u"左 1234.5"_s));
+        QVERIFY(RowText(list, 1).contains(u"左 1234.5"_s));
         const StepRecord edited = StepStore::RecordOf(e.Shape());
-        const QPoint at = RowRect(view, 3).center();
+        const QPoint at = view->RowRect(3).center();
         if (how == u"click"_s) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         } else if (how == u"double click"_s) {
@@ -72,11 +73,13 @@ private slots:
         QCOMPARE(e.Store().Record(2), edited);
         QVERIFY(ShowsRecord(e.Shape(), e.Store().Record(4)));
         QCOMPARE(e.frmMain.StatusText(), StatusLine(4, 5));
-        QCOMPARE(view->currentIndex().row(), 3);
-        QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
-        QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(view->CursorRow(), 3);
+        QCOMPARE(view->SelectedRow(), 3);
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(view)->tableInterface();
+        QCOMPARE(table->selectedRows(), QList<int>{3});
         // The step left shows its committed record.
-        QVERIFY(view->model()->index(1, 0).data().toString().contains(u"左 1234　"_s));
+        QVERIFY(RowText(list, 1).contains(u"左 1234　"_s));
     }
 
     // The list's keys move its cursor, not the editor: the main window's shortcuts for the
@@ -106,7 +109,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QCOMPARE(e.Store().CurrentStep(), 2);
-        QCOMPARE(list.List()->currentIndex().row(), row);
+        QCOMPARE(list.List()->CursorRow(), row);
+        QCOMPARE(list.List()->SelectedRow(), 1);
     }
 
     void hidesAndComesBackWithTheMainWindow() {
@@ -174,6 +178,7 @@ private slots:
         QVERIFY(table != nullptr);
         QAccessibleInterface* cell = table->cellAt(0, 0);
         QVERIFY(cell != nullptr);
+        QCOMPARE(cell->role(), QAccessible::ListItem);
         const QString said = cell->text(QAccessible::Name);
         QVERIFY2(said.startsWith(u"ステップ1、"_s), qPrintable(said));
         QCOMPARE(said.endsWith(u"、プレイエリアの外にはみ出しています"_s), outside);
@@ -181,6 +186,51 @@ private slots:
         e.module.MoveToStep(1);
         e.Shape().SetLeft(-30);
         QVERIFY(list.Model()->index(0, 0).data().toString().contains(u"はみ出し"_s));
+    }
+
+    // A screen reader sees every row by its text, the editor's step selected and the cursor's
+    // row focused; the rows follow a change of the step count.
+    void screenReaderFollowsTheCursor() {
+        Editor e;
+        FiveSteps(e);
+        FrmStepList& list = e.windows.frmStepList;
+        e.Action("mnuStepList")->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTRY_VERIFY(list.List()->hasFocus());
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list.List());
+        QCOMPARE(view->role(), QAccessible::List);
+        QCOMPARE(view->text(QAccessible::Name), u"ステップ一覧"_s);
+        QCOMPARE(view->childCount(), 5);
+        const auto rowState = [&](int row) { return view->child(row)->state(); };
+        for (int row = 0; row < 5; ++row) {
+            QAccessibleInterface* cell = view->child(row);
+            QCOMPARE(cell->role(), QAccessible::ListItem);
+            QCOMPARE(view->indexOfChild(cell), row);
+            QCOMPARE(cell->parent(), view);
+            QVERIFY(cell->text(QAccessible::Name).startsWith(u"ステップ%1、"_s.arg(row + 1)));
+            QCOMPARE(bool(rowState(row).selected), row == 1);
+            QCOMPARE(bool(rowState(row).focused), row == 1);
+        }
+        QVERIFY(view->child(1)->text(QAccessible::Name).contains(u"1234.5"_s));
+        QCOMPARE(view->focusChild(), view->child(1));
+        const QPoint onRow3 = view->child(3)->rect().center();
+        QCOMPARE(view->childAt(onRow3.x(), onRow3.y()), view->child(3));
+
+        QTest::keyClick(list.List(), Qt::Key_Down);
+        QVERIFY(rowState(2).focused && !rowState(2).selected);
+        QTest::keyClick(list.List(), Qt::Key_End);
+        QVERIFY(rowState(4).focused && !rowState(4).selected);
+        QVERIFY(rowState(1).selected && !rowState(1).focused);
+
+        // Insert after step 2: six rows, the new blank step selected and focused.
+        e.module.StepInsert();
+        QCOMPARE(view->childCount(), 6);
+        QCOMPARE(view->tableInterface()->rowCount(), 6);
+        QVERIFY(rowState(2).selected && rowState(2).focused);
+        QVERIFY(view->child(5)->text(QAccessible::Name).startsWith(u"ステップ6、"_s));
+        e.module.Undo();
+        QCOMPARE(view->childCount(), 5);
+        QVERIFY(view->child(5) == nullptr);
     }
 
     // The drawing and the text take the palette's colours: in a dark palette the row's ink
@@ -199,11 +249,11 @@ private slots:
         e.Action("mnuStepList")->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const QImage shot = list.List()->viewport()->grab().toImage();
-        const QRect row = RowRect(list.List(), 0);
+        const QRect row = list.List()->RowRect(0);
         int light = 0;
         int other = 0;
         for (int y = row.top(); y <= row.bottom(); ++y) {
-            for (int x = row.left(); x < row.left() + FrmStepList::kThumbnail + 8; ++x) {
+            for (int x = row.left(); x < row.left() + StepListView::kThumbnail + 8; ++x) {
                 const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
                 if (c.lightness() > 200) {
                     ++light;
@@ -213,7 +263,7 @@ private slots:
             }
         }
         // The border and the shape's outline in the light ink; the ground stays dark.
-        QVERIFY2(light > 4 * FrmStepList::kThumbnail, qPrintable(QString::number(light)));
+        QVERIFY2(light > 4 * StepListView::kThumbnail, qPrintable(QString::number(light)));
         QVERIFY2(other < light, qPrintable(QString::number(other)));
     }
 };

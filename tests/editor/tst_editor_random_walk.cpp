@@ -8,6 +8,8 @@
 // MORVA_WALK_SEED=<n> walks that one seed; MORVA_WALK_COMMANDS=<n> sets the commands a seed.
 // A fault names its seed and command number; the same two values replay it.
 #include "editor/frm_step_list.h"
+#include "editor/step_list_model.h"
+#include "editor/step_list_view.h"
 #include "editor_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/twips.h"
@@ -18,7 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -943,10 +944,9 @@ private:
         const EditorState before = State();
         const auto n = static_cast<std::int32_t>(before.records.size());
         const int row = Pick(n);
-        QListView* view = list.List();
-        const QModelIndex index = view->model()->index(row, 0);
-        view->scrollTo(index);
-        const QPoint at = view->visualRect(index).center();
+        StepListView* view = list.List();
+        view->ScrollTo(row);
+        const QPoint at = view->RowRect(row).center();
         switch (Pick(3)) {
         case 0:
             command_ = u"step list click"_s;
@@ -960,7 +960,7 @@ private:
             break;
         default:
             command_ = u"step list Return"_s;
-            view->setCurrentIndex(index);
+            view->SetCursorRow(row);
             QTest::keyClick(view, Qt::Key_Return);
             break;
         }
@@ -1321,8 +1321,8 @@ private:
     // live shape's, a few others their records'.
     void CheckStepList() {
         const FrmStepList& list = E().windows.frmStepList;
-        const QListView* view = list.List();
-        const QAbstractItemModel* model = view->model();
+        const StepListView* view = list.List();
+        const QAbstractItemModel* model = list.Model();
         const StepStore& store = E().Store();
         const std::int32_t n = store.StepCount();
         const std::int32_t current = store.CurrentStep();
@@ -1332,10 +1332,12 @@ private:
             Fail(u"the step list has %1 rows for %2 steps"_s.arg(model->rowCount()).arg(n));
             return;
         }
-        const QModelIndex mark = view->currentIndex();
-        Expect(mark.row() == current - 1 && view->selectionModel()->isSelected(mark) &&
-                   view->selectionModel()->selectedIndexes().size() == 1,
-               u"the step list marks row %1 on step %2"_s.arg(mark.row()).arg(current));
+        Expect(view->RowCount() == n,
+               u"the step list shows %1 rows for %2 steps"_s.arg(view->RowCount()).arg(n));
+        Expect(view->CursorRow() == current - 1 && view->SelectedRow() == current - 1,
+               u"the step list marks row %1 on step %2"_s.arg(view->SelectedRow()).arg(current));
+        Expect(!list.isVisible() || !view->RowRect(current - 1).isEmpty(),
+               u"the step list's row %1 is out of view"_s.arg(current - 1));
         const QString live = model->index(current - 1, 0).data().toString();
         Expect(live == StepRowText(current, E().Shape()),
                u"the step list's current row reads '"_s + live + u"'"_s);
