@@ -2,7 +2,8 @@
 """The step list over a problem of a million steps on a real display: the editor opens a
 written file, goes to the first step, opens the list from the menu by keyboard, jumps to the
 last row with End and goes there with Return. Then the list once more at twice the scale.
-Keys through xdotool, texts read over AT-SPI; a screenshot of the list at each scale.
+Keys through xdotool, texts and the focus events read over AT-SPI; a screenshot of the list
+at each scale.
 """
 
 import os
@@ -60,6 +61,28 @@ def find_list(r, acc, depth=0):
     return None
 
 
+class FocusEvents:
+    """The names of the accessibles a screen reader is told have gained the focus."""
+
+    def __init__(self, r):
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.names = []
+        r.pyatspi.Registry.registerEventListener(self.on_event, "object:state-changed:focused")
+
+    def on_event(self, event):
+        if event.detail1 == 1:
+            try:
+                self.names.append(event.source.name)
+            except Exception:
+                pass
+
+    def told(self, start):
+        while self.context.iteration(False):
+            pass
+        return any(name.startswith(start) for name in self.names)
+
+
 def row(r, lst, index):
     """The row's name and states, read through the list's table."""
     cell = lst.queryTable().getAccessibleAt(index, 0)
@@ -80,6 +103,7 @@ def expect_row(s, r, lst, index, start, state, what):
 
 def run(s, args):
     r = ds.Reader(s)
+    focus = FocusEvents(r)
     work = os.path.join(s.home, "problems")
     os.makedirs(work)
     path = os.path.join(work, "million.csv")
@@ -98,6 +122,8 @@ def run(s, args):
     s.keys(window, "End")
     last = "ステップ%d、" % STEPS
     expect_row(s, r, lst, STEPS - 1, last, "focused", "the last row, with the cursor after End")
+    s.wait_for(lambda: focus.told(last), "the focus told on the last row after End", 10)
+    print("screenshot: " + s.screenshot("display_step_list_end.png"))
     # The cursor moved, the editor did not.
     e.expect(status_text(1, STEPS), None, "after End in the list")
     s.keys(window, "Return")
