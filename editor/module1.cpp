@@ -359,7 +359,7 @@ QString SaveFailureText(const QString& path, const WriteResult& result) {
 bool Module1::WriteProblemFile(const QString& path) {
     FinishDrag();
     store_.CommitLiveShape(live_);
-    if (const WriteResult written = WriteStepRecords(path, store_.Records()); !written) {
+    if (const WriteResult written = WriteStepRecords(path, store_.Pieces()); !written) {
         // Nothing else changes: the file, the caption and the committed step stay as they are.
         dialogs_.Message(SaveFailureText(path, written), MessageIcon::Warning, MessageButtons::Ok,
                          std::nullopt, kApplicationTitle);
@@ -460,8 +460,8 @@ void Module1::AddStep(const QString& text) {
 }
 
 bool Module1::Growing(const std::function<void()>& command) {
-    // The store grows in one block: where the system has no room for it, the store keeps
-    // every step as it was, and the command is refused aloud.
+    // Where the system has no room for what the command adds, the store keeps every step as
+    // it was, and the command is refused aloud.
     try {
         command();
         return true;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,9 +14,17 @@ namespace morva {
 // The editor's problem in memory: records 1..StepCount, the step shown and its file.
 // The operations check no preconditions; the commands that call them keep step numbers
 // within 1..StepCount and call RemoveStep only with two steps or more.
+//
+// The records lie in blocks, so that no edit moves or copies the whole problem: a block is
+// either a slice of the array a file read gave (adopted whole, never copied) or an array of
+// its own of at most kBlockRecords. An edit moves records inside one block, splits a slice
+// where it lands, and merges small neighbours so the blocks stay few. Records moved out of a
+// slice keep their old place in the read's array until the next New or Open.
 class StepStore {
 public:
-    std::int32_t StepCount() const { return static_cast<std::int32_t>(records_.size()); }
+    static constexpr std::int32_t kBlockRecords = 4096;
+
+    std::int32_t StepCount() const { return count_; }
     std::int32_t CurrentStep() const { return current_; }
     void SetCurrentStep(std::int32_t step) { current_ = step; }
     const QString& CurrentFilePath() const { return filePath_; }
@@ -23,7 +32,8 @@ public:
 
     // 1-based, like every step number the user sees.
     const StepRecord& Record(std::int32_t step) const;
-    std::span<const StepRecord> Records() const { return records_; }
+    // Every record in order, as the blocks hold them; valid until the next change.
+    std::vector<std::span<const StepRecord>> Pieces() const;
 
     void ResetStore();                                  // one zeroed step, standing on it
     void ReplaceSteps(std::vector<StepRecord> records); // non-empty; stands on the last step
@@ -41,11 +51,32 @@ public:
     void LoadStepIntoLiveShape(LiveShape& shape) const;
 
 private:
-    StepRecord& At(std::int32_t step);
+    struct Block {
+        StepRecord* data = nullptr;
+        std::int32_t size = 0;
+        std::int32_t room = 0;               // records data has space for
+        std::unique_ptr<StepRecord[]> owned; // null: a slice of adopted_, never grown
+    };
 
-    // One array of records rather than five parallel ones: the same 20 bytes a step,
-    // and a file read moves into the store without a copy.
-    std::vector<StepRecord> records_;
+    StepRecord& At(std::int32_t step);
+    // The block holding 0-based index i (i < count_).
+    std::size_t BlockOf(std::int32_t i) const;
+    void Insert(std::int32_t i, const StepRecord& record);
+    static Block OwnedBlock(std::int32_t room);
+    void ReserveBlocks();
+    bool TryReserveBlocks();
+    void NewBlockAt(std::size_t b, const StepRecord& record);
+    void GrowBlock(Block& block);
+    void SplitBlock(std::size_t b, std::int32_t at);
+    void MergeAround(std::size_t b);
+    // Block b changed size by by; the later blocks' starts follow.
+    void Resized(std::size_t b, std::int32_t by);
+    void Renumber(std::size_t from);
+
+    std::vector<StepRecord> adopted_; // the array the last read gave, sliced by the blocks
+    std::vector<Block> blocks_;
+    std::vector<std::int32_t> starts_; // 0-based index of each block's first record
+    std::int32_t count_ = 0;
     std::int32_t current_ = 0;
     QString filePath_;
 };

@@ -125,7 +125,7 @@ int main(int argc, char* argv[]) {
                 saveMs.push_back(MsSince(t));
                 good = QFileInfo(path).size() == fileBytes;
             } else {
-                good = WriteStepRecords(beside, document.Store().Records());
+                good = static_cast<bool>(WriteStepRecords(beside, document.Store().Pieces()));
                 writeMs.push_back(MsSince(t));
             }
             Settle(50);

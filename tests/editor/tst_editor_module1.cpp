@@ -597,16 +597,14 @@ private slots:
         QFETCH(int, at);
         Open(ProblemFile(u"steps.csv"_s, steps));
         doc->MoveToStep(at);
-        std::vector<StepRecord> expected(doc->Store().Records().begin(),
-                                         doc->Store().Records().end());
+        std::vector<StepRecord> expected = AllRecords(doc->Store());
         doc->Shape().SetLeft(1000.5f);
         expected[static_cast<std::size_t>(at - 1)].Left = 1000;
         expected.insert(expected.begin() + at, StepRecord{});
         doc->StepInsert();
         QCOMPARE(doc->Store().StepCount(), steps + 1);
         QCOMPARE(doc->Store().CurrentStep(), at + 1);
-        QVERIFY(std::equal(expected.begin(), expected.end(), doc->Store().Records().begin(),
-                           doc->Store().Records().end()));
+        QVERIFY(AllRecords(doc->Store()) == expected);
         PlainLiveShape blank;
         BlankStepShape(blank);
         QVERIFY(SameValues(doc->Shape(), blank));

@@ -6,6 +6,7 @@
 #include "support/reference_parse.h"
 #include "support/reference_read.h"
 #include "support/scratch_mount.h"
+#include "support/store_records.h"
 
 #include <QDir>
 #include <QProcess>
@@ -44,8 +45,8 @@ std::vector<StepRecord> ManySteps(int n) {
     return records;
 }
 
-// The read both ways, the careful parser alone and with SSE2 taking the usual
-// line, which must agree: every test that reads checks both.
+// The read both ways, the careful parser alone and with SSE2 taking the usual line, which
+// must agree: every test that reads checks both.
 std::optional<std::vector<StepRecord>> Read(const QString& path) {
     using file_internal::WholeLines;
     const auto usual = ReadStepRecords(path);
@@ -59,8 +60,8 @@ std::optional<std::vector<StepRecord>> Read(const QString& path) {
     return usual;
 }
 
-// Writes records cut into pieces at the given indices (a repeated index or one
-// at the end makes an empty piece) and gives the file's bytes.
+// Writes records cut into pieces at the given indices (a repeated index or one at the end
+// makes an empty piece) and gives the file's bytes.
 QByteArray WrittenInPieces(const QString& path, const std::vector<StepRecord>& records,
                            const QList<int>& cuts) {
     std::vector<std::span<const StepRecord>> pieces;
@@ -154,8 +155,8 @@ private slots:
     }
 
     void parseStepLineAgreesWithTheFieldByFieldRule() {
-        // Lines of three to six fields drawn from tokens near every edge, compared
-        // with the literal rule.
+        // Lines of three to six fields drawn from tokens near every edge, compared with the
+        // literal rule.
         std::mt19937 random(20261222);
         const std::vector<std::string> tokens{
             "",     "0",          "7",          "-",           "-0",          "-12",
@@ -204,9 +205,8 @@ private slots:
         QCOMPARE(Read(path), std::optional(records));
     }
 
-    // The writer's chunks of lines (16384 each) run across pieces: empty pieces
-    // and cuts on and beside a chunk's edge change no byte, on one thread and on
-    // several.
+    // The writer's chunks of lines (16384 each) run across pieces: empty pieces and cuts on
+    // and beside a chunk's edge change no byte, on one thread and on several.
     void piecesWriteAsOneArray_data() {
         QTest::addColumn<int>("steps");
         QTest::addColumn<QList<int>>("cuts");
@@ -236,7 +236,7 @@ private slots:
         NewProblemShape(shape);
         store.CommitLiveShape(shape); // every save commits first
         const QString path = Path(QStringLiteral("new.csv"));
-        QVERIFY(WriteStepRecords(path, store.Records()));
+        QVERIFY(WriteStepRecords(path, store.Pieces()));
         const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes, kHeader + "\r\n1,500,500,120,240\r\n");
         QCOMPARE(bytes.size(), 68);
@@ -273,8 +273,7 @@ private slots:
         QTest::newRow("leading comma") << kHeader + "\r\n,1,500,500,120,240\r\n" << none;
         QTest::newRow("sixth field") << kHeader + "\r\n1,500,500,120,240,0\r\n" << none;
         QTest::newRow("bad third data line")
-            << kHeader + "\r\n1,500,500,120,240\r\n1,500,500,120,240\r\n1,500,x,"
-                         "120,240\r\n1,500,"
+            << kHeader + "\r\n1,500,500,120,240\r\n1,500,500,120,240\r\n1,500,x,120,240\r\n1,500,"
                          "500,120,240\r\n"
             << none;
         QTest::newRow("kind 6") << kHeader + "\r\n6,500,500,120,240\r\n" << none;
@@ -301,9 +300,8 @@ private slots:
         }
     }
 
-    // A refused file says why: the first line that is not a step, as an editor
-    // numbers lines, and what is wrong with it; a file with no step; a file that
-    // is no file.
+    // A refused file says why: the first line that is not a step, as an editor numbers lines,
+    // and what is wrong with it; a file with no step; a file that is no file.
     void refusalSaysWhy_data() {
         using Why = ReadRefusal::Why;
         QTest::addColumn<QByteArray>("bytes");
@@ -323,8 +321,7 @@ private slots:
             << h + good + "\r\n" + good + "\r\n2,500,-1,0,0" << int(Why::NegativeSize) << 4;
         QTest::newRow("past 32 bits") << h + "1,2147483648,0,0,0\r\n" << int(Why::Malformed) << 2;
         QTest::newRow("a spreadsheet's quotes")
-            << QByteArray("\"Shape\",\"ShapeHeight\"\r\n\"1\",\"500\",\"500\","
-                          "\"120\",\"240\"\r\n")
+            << QByteArray("\"Shape\",\"ShapeHeight\"\r\n\"1\",\"500\",\"500\",\"120\",\"240\"\r\n")
             << int(Why::Malformed) << 2;
         QTest::newRow("a long line of zeros, then a bad one")
             << h + "1," + QByteArray(3000, '0') + "5,5,5,5\r\n1,5,5\r\n"
@@ -358,8 +355,7 @@ private slots:
     }
 
     void crLfSplitAcrossReadChunksIsOneLineEnd() {
-        // The reader takes 1 MiB at a time; put a CR as the last byte of the first
-        // chunk.
+        // The reader takes 1 MiB at a time; put a CR as the last byte of the first chunk.
         constexpr int chunk = 1 << 20;
         QByteArray bytes = "h";
         bytes += QByteArray(chunk - 2, 'x');
@@ -370,9 +366,8 @@ private slots:
         QCOMPARE(Read(path), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
     }
 
-    // Each line as the first of a long file (where the reader takes the usual
-    // line whole) and as the last (where it goes byte by byte), against the
-    // literal rule.
+    // Each line as the first of a long file (where the reader takes the usual line whole)
+    // and as the last (where it goes byte by byte), against the literal rule.
     void everyLineReadsAsTheLiteralRuleSays_data() {
         QTest::addColumn<QByteArray>("line");
         const char* const lines[] = {"1,500,500,120,240",
@@ -413,12 +408,11 @@ private slots:
         }
     }
 
-    // Lines around the whole-line parser's limits (a one-digit kind and four
-    // fields of one to four digits), each first in a long file where it takes
-    // them: every mix of field lengths to five digits, which puts fields either
-    // side of the 16-byte halves, and in each place in turn an odd kind or field
-    // (signs, the bytes either side of the digits, no digits). Both ways of
-    // reading agree with the literal rule.
+    // Lines around the whole-line parser's limits (a one-digit kind and four fields of one to
+    // four digits), each first in a long file where it takes them: every mix of
+    // field lengths to five digits, which puts fields either side of the 16-byte halves, and in
+    // each place in turn an odd kind or field (signs, the bytes either side of the digits, no
+    // digits). Both ways of reading agree with the literal rule.
     void wholeLineParsersAgreeWithTheLiteralRule() {
         const char* const lengths[] = {"9", "10", "505", "5999", "10000"};
         const char* const oddKinds[] = {"0", "5", "6", "12", "-1", "/", ":", ""};
@@ -461,10 +455,9 @@ private slots:
         QVERIFY(accepted >= 4 * 4 * 4 * 4);
     }
 
-    // Over 4 MiB of lines sixteen bytes long with their line end: the 1 MiB read
-    // pieces end at the same place in every line, and the header's length moves
-    // that place through each byte of a line in turn, line ends included. Both
-    // ways of reading agree.
+    // Over 4 MiB of lines sixteen bytes long with their line end: the 1 MiB read pieces
+    // end at the same place in every line, and the header's length moves that place
+    // through each byte of a line in turn, line ends included. Both ways of reading agree.
     void sixteenByteLinesAcrossReadSeams_data() {
         QTest::addColumn<int>("headerLength");
         for (int length = 14; length < 30; ++length) {
@@ -497,16 +490,14 @@ private slots:
                                      zeros + "\r\n1,500,500,120,-" + zeros + "20"));
         QCOMPARE(Read(path),
                  std::optional(std::vector{Rec(3, 700, 0, 0, 0), Rec(1, 500, 500, -20, 120)}));
-        // Many read pieces with no line end between the header's and the file's
-        // last byte.
+        // Many read pieces with no line end between the header's and the file's last byte.
         const QString large = Path(QStringLiteral("zeros-large.csv"));
         QVERIFY(WriteBytes(large, kHeader + "\r\n1,500,500,120," + zeros.repeated(12) + "240\n"));
         QCOMPARE(Read(large), std::optional(std::vector{Rec(1, 500, 500, 240, 120)}));
     }
 
-    // Files of one read and of many, with line ends of every kind, blank runs,
-    // long fields across read seams and an occasional bad line anywhere: the
-    // reader agrees with the literal rule.
+    // Files of one read and of many, with line ends of every kind, blank runs, long fields across
+    // read seams and an occasional bad line anywhere: the reader agrees with the literal rule.
     void readAgreesWithTheLiteralReader() {
         std::mt19937 random(1222);
         const auto pick = [&](int n) {
@@ -564,8 +555,8 @@ private slots:
         QVERIFY(accepted >= 10);
     }
 
-    // Large reads from several threads at once, good files and spoiled ones: each
-    // gets its own file's result.
+    // Large reads from several threads at once, good files and spoiled ones: each gets its
+    // own file's result.
     void readsFromSeveralThreadsAtOnce() {
         const std::vector<StepRecord> records = ManySteps(300'000);
         const QString good = Path(QStringLiteral("at-once-good.csv"));
@@ -615,7 +606,7 @@ private slots:
         if (auto records = Read(path)) {
             store.ReplaceSteps(std::move(*records));
         }
-        QVERIFY(std::ranges::equal(store.Records(), before));
+        QVERIFY(AllRecords(store) == before);
         QCOMPARE(store.CurrentStep(), 1);
         QCOMPARE(store.CurrentFilePath(), QStringLiteral("/old.csv"));
     }
@@ -635,8 +626,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(real, link));
-        // Only root can hand a file to another owner; then the save must keep that
-        // owner.
+        // Only root can hand a file to another owner; then the save must keep that owner.
         const bool root = ::geteuid() == 0;
         if (root) {
             QCOMPARE(::chown(QFile::encodeName(real).constData(), 1234, 4321), 0);
@@ -654,8 +644,8 @@ private slots:
                  (QStringList{QStringLiteral("link.csv"), QStringLiteral("real.csv")}));
     }
 
-    // Every failing write must leave the old bytes and no temporary file, and say
-    // so. A failed save loses nothing and says why, as the system gave the cause.
+    // Every failing write must leave the old bytes and no temporary file, and say so.
+    // A failed save loses nothing and says why, as the system gave the cause.
     void failedWriteLosesNothing_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("cause"); // errno; 0: not an ordinary file

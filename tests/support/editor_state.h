@@ -7,6 +7,7 @@
 #include "problem/live_shape.h"
 #include "problem/step_record.h"
 #include "support/file_bytes.h"
+#include "support/store_records.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,12 +31,8 @@ struct EditorState {
 
     static EditorState Of(const Module1& doc) {
         const StepStore& store = doc.Store();
-        return EditorState{{store.Records().begin(), store.Records().end()},
-                           store.CurrentStep(),
-                           ValuesOf(doc.Shape()),
-                           store.CurrentFilePath(),
-                           doc.Caption(),
-                           doc.StatusText()};
+        return EditorState{AllRecords(store),       store.CurrentStep(), ValuesOf(doc.Shape()),
+                           store.CurrentFilePath(), doc.Caption(),       doc.StatusText()};
     }
 
     bool operator==(const EditorState& other) const {
