@@ -231,12 +231,23 @@ FrmMain::FrmMain(Module1& module) : module_(module) {
     // A screen reader hears every step move and every change of the shape: the controls a
     // person works from carry the news in their description, and a change of the description
     // of the one with the focus is spoken.
-    connect(&module_, &Module1::StatusChanged, this, &FrmMain::TellNews);
-    connect(&module_, &Module1::ShapeChanged, this, &FrmMain::TellNews);
+    // A step move tells both its shape and its status line: the news goes out once, when the
+    // command is over, so that the reader never hears a half-told state.
+    connect(&module_, &Module1::StatusChanged, this, &FrmMain::TellNewsSoon);
+    connect(&module_, &Module1::ShapeChanged, this, &FrmMain::TellNewsSoon);
     TellNews();
 }
 
+void FrmMain::TellNewsSoon() {
+    if (newsPending_) {
+        return;
+    }
+    newsPending_ = true;
+    QMetaObject::invokeMethod(this, &FrmMain::TellNews, Qt::QueuedConnection);
+}
+
 void FrmMain::TellNews() {
+    newsPending_ = false;
     const QString news =
         module_.StatusText().isEmpty()
             ? DescribeShape(module_.Shape())

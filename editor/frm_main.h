@@ -75,6 +75,7 @@ private:
     void UpdatePlayAreaCursor(int index);
     // The status line and the shape as the description of every control a person works from.
     void TellNews();
+    void TellNewsSoon();
     static void Tell(QWidget* control, const QString& news);
 
     Module1& module_;
@@ -97,6 +98,7 @@ private:
     qreal cursorRatio_ = 0;
     bool placed_ = false;
     bool statusSizeKept_ = false;
+    bool newsPending_ = false;
     CommandGate gate_;
 };
 

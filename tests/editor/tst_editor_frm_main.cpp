@@ -258,11 +258,14 @@ private slots:
         QWidget* next = e->Find<QWidget>("cmdNextStep");
         area->setFocus();
         QTest::keyClick(&e->frmMain, Qt::Key_PageDown); // Next, past the last step
+        // The news goes out once the command is over.
+        QCoreApplication::processEvents();
         const QString afterNext =
             u"現在のステップ：2 / 最大ステップ：2、正方形、縦幅675、横幅675、左120、上240"_s;
         QCOMPARE(area->accessibleDescription(), u"現在のステップの図形。"_s + afterNext);
         QCOMPARE(next->accessibleDescription(), afterNext);
         QTest::keyClick(area, Qt::Key_Right);
+        QCoreApplication::processEvents();
         QCOMPARE(
             area->accessibleDescription(),
             u"現在のステップの図形。現在のステップ：2 / 最大ステップ：2、正方形、縦幅675、横幅675、左135、上240"_s);
@@ -271,6 +274,7 @@ private slots:
             u"プレイエリアをクリックした時の動作。現在のステップ：2 / 最大ステップ：2、正方形、"
             u"縦幅675、横幅675、左135、上240"_s);
         e->module.Undo();
+        QCoreApplication::processEvents();
         QVERIFY(area->accessibleDescription().endsWith(u"左120、上240"_s));
     }
 
