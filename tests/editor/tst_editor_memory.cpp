@@ -2,12 +2,11 @@
 // with a message and the problem stays whole. Its own process, since the limit and the
 // failing allocations hold for all.
 #include "editor/module1.h"
+#include "support/failing_new.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QtTest>
-#include <atomic>
-#include <cstdlib>
 #include <new>
 #include <sys/resource.h>
 
@@ -50,42 +49,11 @@ private:
     bool set_ = false;
 };
 
-// The next allocation through operator new of at least this many bytes fails; zero: none does.
-std::atomic<std::size_t> gFailFrom{0};
-
 StepRecord Numbered(int i) {
     return StepRecord{i % 6, 500 + i % 4000, 600 + i % 4000, i % 3000, i % 2000};
 }
 
 } // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t size) {
-    if (const std::size_t from = gFailFrom.load();
-        from != 0 && size >= from && gFailFrom.exchange(0) == from) {
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 class TestEditorMemory : public QObject {
     Q_OBJECT
@@ -145,9 +113,9 @@ private slots:
         doc.RestoreStep(kSteps, last, live);
 
         // The smallest new block the store makes.
-        gFailFrom = 16 * sizeof(StepRecord);
+        test::FailAllocation(0, 16 * sizeof(StepRecord));
         doc.Next();
-        QCOMPARE(gFailFrom.exchange(0), 0u);
+        QVERIFY(test::AllocationFailed());
         QCOMPARE(dialogs.messages.size(), 1u);
         QCOMPARE(dialogs.messages.front().icon, MessageIcon::Exclamation);
         QCOMPARE(dialogs.messages.front().text,

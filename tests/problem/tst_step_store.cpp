@@ -1,13 +1,12 @@
 #include "problem/live_shape.h"
 #include "problem/problem_file.h"
 #include "problem/step_store.h"
+#include "support/failing_new.h"
 #include "support/file_bytes.h"
 #include "support/store_records.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <atomic>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <random>
@@ -124,9 +123,6 @@ QString Where(int step, int operation) {
     return QStringLiteral("step %1 after operation %2").arg(step).arg(operation);
 }
 
-// After this many more allocations through operator new, one fails; below zero, none does.
-std::atomic<long> gAllocationsBeforeFailure{-1};
-
 // Stores where an edit needs new memory: a read's array, with a full block of the store's
 // own after it.
 StepStore ReadThenFull(std::mt19937& random) {
@@ -140,33 +136,6 @@ StepStore ReadThenFull(std::mt19937& random) {
 }
 
 } // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t size) {
-    if (gAllocationsBeforeFailure.load() >= 0 && gAllocationsBeforeFailure.fetch_sub(1) == 0) {
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 class TestStepStore : public QObject {
     Q_OBJECT
@@ -516,7 +485,7 @@ private slots:
             StepStore store = ReadThenFull(random);
             const std::vector<StepRecord> before = AllRecords(store);
             bool failed = false;
-            gAllocationsBeforeFailure = k;
+            test::FailAllocation(k);
             try {
                 if (edit == 0) {
                     store.InsertStep(step, Rec(9, 9, 9, 9, 9));
@@ -527,7 +496,7 @@ private slots:
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
-            const bool reached = gAllocationsBeforeFailure.exchange(-1) < 0;
+            const bool reached = test::AllocationFailed();
             if (failed) {
                 QCOMPARE(edit, 0);
                 QVERIFY(AllRecords(store) == before);
