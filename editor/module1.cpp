@@ -28,6 +28,12 @@ QString Text(const char16_t* literal) {
     return QString::fromUtf16(literal);
 }
 
+// 「name」 and what could not be done with it, then why.
+QString FailureText(const QString& path, const char16_t* failed, const QString& why) {
+    return Text(u"「") + QFileInfo(path).fileName() + Text(failed) + QStringLiteral("\r\n\r\n") +
+           why;
+}
+
 // The step number of a clipboard reference "STEP:n", or nullopt when the text is not one:
 // the prefix exactly, then plain ASCII digits only.
 std::optional<std::int64_t> StepReference(const QString& text) {
@@ -277,8 +283,7 @@ QString OpenFailureText(const QString& path, const ReadRefusal& refusal) {
         why = Text(u"メモリが足りません。");
         break;
     }
-    return Text(u"「") + QFileInfo(path).fileName() + Text(u"」を開けませんでした。") +
-           QStringLiteral("\r\n\r\n") + why;
+    return FailureText(path, u"」を開けませんでした。", why);
 }
 
 bool Module1::OpenFile(const QString& path, bool tell) {
@@ -352,8 +357,7 @@ QString SaveFailureText(const QString& path, const WriteResult& result) {
             break;
         }
     }
-    return Text(u"「") + QFileInfo(path).fileName() + Text(u"」を保存できませんでした。") +
-           QStringLiteral("\r\n\r\n") + why;
+    return FailureText(path, u"」を保存できませんでした。", why);
 }
 
 bool Module1::WriteProblemFile(const QString& path) {
